@@ -12,7 +12,7 @@ set(PLUVANA_HOMEPAGE "https://pluvana.nl" CACHE STRING "Pluvana's web site, name
 set(PLUVANA_MAINTAINER "Pluvana-ontwikkelaars <ontwikkelaars@pluvana.nl>"
     CACHE STRING "Maintainer named in the Debian package")
 # The day the current PROJECT_VERSION was released; change it together with the version.
-set(PLUVANA_RELEASE_DATE "2026-12-10")
+set(PLUVANA_RELEASE_DATE "2026-12-12")
 
 set(pluvana_packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
 set(pluvana_icon_svg ${PROJECT_SOURCE_DIR}/ui/pictures/importeer.svg)
