@@ -6,6 +6,7 @@
 #include "csvimport/PreviewGrid.h"
 #include "csvimport/SplitRuler.h"
 #include "tests/TestBytes.h"
+#include "tests/WindowControls.h"
 #include "ui/TfMain.h"
 
 #include <QCheckBox>
@@ -622,8 +623,8 @@ private slots:
             pressOk(dialog);
         });
         fMain->tbImporteerClick();
-        QCOMPARE(bytes(fMain->Grid->getCellEx(1, 1)).left(6), QByteArray("Jansen"));
-        QCOMPARE(fMain->Grid->rowCount(), 2);
+        QCOMPARE(bytes(form::Grid()->getCellEx(1, 1)).left(6), QByteArray("Jansen"));
+        QCOMPARE(form::Grid()->rowCount(), 2);
         delete fMain;
         fMain = nullptr;
     }
