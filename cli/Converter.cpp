@@ -6,6 +6,7 @@
 #include "core/ListFile.h"
 #include "core/ListLines.h"
 #include "core/Marker.h"
+#include "core/Messages.h"
 #include "core/NaturalOrder.h"
 #include "csvimport/rules/FileRead.h"
 #include "csvimport/rules/Table.h"
@@ -49,8 +50,7 @@ int resolveColumn(const std::string& name, const core::CellTable& table, bool ti
     if (error == std::errc() && end == name.data() + name.size()) {
         if (number >= 1 && number <= table.colCount())
             return number - 1;
-        throw UsageError("Kolom " + name + " bestaat niet: het bestand heeft " +
-                         std::to_string(table.colCount()) + " kolommen.");
+        throw UsageError(msg::noSuchColumn(name, table.colCount()));
     }
     if (titles) {
         for (int c = 0; c < table.colCount(); ++c) {
@@ -58,10 +58,9 @@ int resolveColumn(const std::string& name, const core::CellTable& table, bool ti
             if (title == name || utf8(title) == name)
                 return c;
         }
-        throw UsageError("Geen kolom met de titel '" + name + "'.");
+        throw UsageError(msg::noColumnTitled(name));
     }
-    throw UsageError("Kolom '" + name +
-                     "' is geen nummer; titels kunnen alleen met --kolomtitels.");
+    throw UsageError(msg::columnNotANumber(name));
 }
 
 // The list of some rows of the table: every chosen cell marked, joined by the same rule
@@ -167,7 +166,7 @@ int convert(const Options& options, std::ostream& out, std::ostream& err)
             });
             out.flush();
             if (!out)
-                throw core::Error("Stream write error");
+                throw core::Error(msg::kStreamWriteError);
         }
         return kSuccess;
     }
@@ -178,15 +177,15 @@ int convert(const Options& options, std::ostream& out, std::ostream& err)
     for (int r : rows) {
         const std::string_view value = core::unmark(table.cell(groupColumn, r));
         if (value.empty()) {
-            err << "pluvana-lijst: rij " << (options.titles ? r + 1 : r)
-                << " heeft geen waarde in de groepkolom.\n";
+            err << msg::kCliPrefix << msg::kNoGroupValueBefore << (options.titles ? r + 1 : r)
+                << msg::kNoGroupValueAfter;
             return kFailure;
         }
         groups[std::string(value)].push_back(r);
     }
     const ListMaker maker(table, columns);
     for (const auto& [value, groupRows] : groups) {
-        const std::string name = "groep" + safeFileName(value) + ".zbr";
+        const std::string name = msg::groupFileName(safeFileName(value));
         std::string bytes;
         maker.write(groupRows, [&](const std::string& piece) { bytes += piece; });
         std::string path = options.folder;
@@ -194,7 +193,7 @@ int convert(const Options& options, std::ostream& out, std::ostream& err)
             path += '/';
         core::writeListFile(path + name, bytes);
         err << name << ": " << groupRows.size()
-            << (groupRows.size() == 1 ? " leerling\n" : " leerlingen\n");
+            << (groupRows.size() == 1 ? msg::kOneStudent : msg::kStudents);
     }
     return kSuccess;
 }
@@ -210,13 +209,13 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
     try {
         return convert(options, out, err);
     } catch (const UsageError& error) {
-        err << "pluvana-lijst: " << error.what() << "\n";
+        err << msg::kCliPrefix << error.what() << "\n";
         return kWrongUse;
     } catch (const std::bad_alloc&) {
-        err << "pluvana-lijst: te weinig geheugen voor dit bestand.\n";
+        err << msg::kCliPrefix << msg::kOutOfMemory;
         return kFailure;
     } catch (const std::exception& error) {
-        err << "pluvana-lijst: " << error.what() << "\n";
+        err << msg::kCliPrefix << error.what() << "\n";
         return kFailure;
     }
 }
@@ -227,8 +226,7 @@ int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     try {
         options = parseOptions(args);
     } catch (const UsageError& error) {
-        err << "pluvana-lijst: " << error.what() << "\n"
-            << "Zie pluvana-lijst --help.\n";
+        err << msg::kCliPrefix << error.what() << "\n" << msg::kSeeHelp;
         return kWrongUse;
     }
     return run(options, out, err);
