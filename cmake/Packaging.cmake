@@ -18,10 +18,6 @@ set(pluvana_packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
 set(pluvana_icon_svg ${PROJECT_SOURCE_DIR}/ui/pictures/importeer.svg)
 set(PLUVANA_ICON_SIZES 16 32 48 64 128)
 
-if(TARGET pluvana-lijst)
-    install(TARGETS pluvana-lijst RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
-
 if(UNIX AND NOT APPLE)
     install(FILES ${pluvana_packaging_dir}/${PLUVANA_APP_ID}.desktop
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
