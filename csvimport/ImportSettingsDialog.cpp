@@ -1,6 +1,7 @@
 #include "csvimport/ImportSettingsDialog.h"
 
 #include "app/ErrorDisplay.h"
+#include "app/HandlerSlot.h"
 #include "controls/TextCodec.h"
 #include "core/Errors.h"
 #include "core/Messages.h"
@@ -118,10 +119,13 @@ ImportSettingsDialog::ImportSettingsDialog(const QString& path, std::string head
     // A fixed size: the layout's own.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(modes_, &QButtonGroup::buttonClicked, this, &ImportSettingsDialog::modeChosen);
+    // The dialog's own handlers show their errors too, without leaving the dialog.
+    connect(modes_, &QButtonGroup::buttonClicked, this,
+            handlerSlot(this, &ImportSettingsDialog::modeChosen));
     connect(separators_, &QButtonGroup::buttonClicked, this,
-            &ImportSettingsDialog::separatorChosen);
-    connect(preview_->ruler(), &SplitRuler::splitsChanged, this, &ImportSettingsDialog::refill);
+            handlerSlot(this, &ImportSettingsDialog::separatorChosen));
+    connect(preview_->ruler(), &SplitRuler::splitsChanged, this,
+            handlerSlot(this, &ImportSettingsDialog::refill));
 
     refill();
 }
