@@ -5,6 +5,7 @@
 #include "controls/Fonts.h"
 #include "controls/SaveFileDialog.h"
 #include "controls/SystemColors.h"
+#include "core/Marker.h"
 #include "csvimport/GridImportDialog.h"
 
 #include <QGuiApplication>
@@ -69,7 +70,8 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent)
     // The window's content scrolls when the window is too small for it.
     AlignLayout::fromProperties(this, 0)->setAutoScroll(true);
 
-    Grid->setKeepMarksInLine(true);
+    // The sort compares texts without their marker, so marks never change the order.
+    Grid->setSortKey(core::unmark);
     ImportDialog = new GridImportDialog(Grid, this);
     SaveDialog = new SaveFileDialog(this);
     SaveDialog->title = QStringLiteral("Bewaar de leerlingenlijst");
@@ -82,6 +84,8 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent)
     connect(tbImporteer, &QAbstractButton::clicked, this, &TfMain::tbImporteerClick);
     connect(Grid, &StringGrid::drawCell, this, &TfMain::GridDrawCell);
     connect(Grid, &StringGrid::mouseDown, this, &TfMain::GridMouseDown);
+    connect(Grid, &StringGrid::selectedStateChanged, this, &TfMain::GridSelectedStateChanged);
+    connect(Grid, &StringGrid::tableReplaced, this, &TfMain::GridTableReplaced);
     connect(Splitter, &SplitterBar::moved, this, &TfMain::SplitterMoved);
 }
 

@@ -3,11 +3,13 @@
 #include "ui_TfMain.h"
 
 #include <QWidget>
+#include <vector>
 
 class GridImportDialog;
 class QPainter;
 class SaveFileDialog;
 struct GridDrawState;
+struct GridRect;
 
 // The one window of Pluvana. Its controls come from TfMain.ui; the handlers react to their
 // events. Handlers read controls, call the rules of core/, and write controls; none calls
@@ -34,6 +36,8 @@ public:
                       QPainter* Canvas);
     void FormShow();
     void GridMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& Pos);
+    void GridSelectedStateChanged(const std::vector<GridRect>& Cells);
+    void GridTableReplaced();
 
     // The window's width and height including the frame it was designed with: 935 by 655
     // outside for 919 by 620 inside. The frame a window manager actually draws varies, so the
