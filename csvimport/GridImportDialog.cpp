@@ -87,6 +87,7 @@ void GridImportDialog::load(const QString& path, const csv::ImportChoices& choic
             throw core::Error("Het bestand " + file + " is te groot om te importeren");
         }
     }
-    grid_->setTable(std::move(table));
+    grid_->setTable(std::move(table), choices.fixedWidth ? StringGrid::TableLoad::Direct
+                                                         : StringGrid::TableLoad::ThroughOneColumn);
     grid_->fitColumns(10, 4);
 }

@@ -3,7 +3,10 @@
 
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+
+Q_DECLARE_METATYPE(GridRect)
 
 namespace {
 
@@ -85,6 +88,57 @@ private slots:
         QCOMPARE(grid->selection(), (GridRect{0, 2, 1, 5}));
         grid->setTable(core::CellTable(2, 4));
         QCOMPARE(grid->selection(), (GridRect{0, 2, 0, 2}));
+    }
+
+    // A new table: a load that passes through one column moves the current cell to column
+    // 0; a direct one keeps its column unless the table is narrower. Both keep the row,
+    // moved inside, and reduce the selection to the current cell when a count changes.
+    void newTable_data()
+    {
+        QTest::addColumn<QSize>("oldCounts"); // columns x rows
+        QTest::addColumn<QPoint>("current");
+        QTest::addColumn<QPoint>("anchor");
+        QTest::addColumn<bool>("throughOneColumn");
+        QTest::addColumn<QSize>("newCounts");
+        QTest::addColumn<GridRect>("selection");
+        QTest::newRow("one column: same shape") << QSize(4, 3) << QPoint(2, 2) << QPoint(3, 1)
+                                                << true << QSize(4, 3) << GridRect{0, 2, 0, 2};
+        QTest::newRow("one column: fewer rows") << QSize(4, 10) << QPoint(2, 8) << QPoint(2, 8)
+                                                << true << QSize(3, 4) << GridRect{0, 3, 0, 3};
+        QTest::newRow("one column before and after, same rows: selection stays")
+            << QSize(1, 10) << QPoint(0, 2) << QPoint(0, 5) << true << QSize(1, 10)
+            << GridRect{0, 2, 0, 5};
+        QTest::newRow("direct: column kept") << QSize(4, 12) << QPoint(2, 5) << QPoint(3, 7)
+                                             << false << QSize(3, 12) << GridRect{2, 5, 2, 5};
+        QTest::newRow("direct: narrower, last column")
+            << QSize(4, 12) << QPoint(3, 5) << QPoint(3, 5) << false << QSize(2, 12)
+            << GridRect{1, 5, 1, 5};
+        QTest::newRow("direct: same shape, selection stays")
+            << QSize(4, 12) << QPoint(1, 2) << QPoint(2, 3) << false << QSize(4, 12)
+            << GridRect{1, 2, 2, 3};
+    }
+    void newTable()
+    {
+        QFETCH(QSize, oldCounts);
+        QFETCH(QPoint, current);
+        QFETCH(QPoint, anchor);
+        QFETCH(bool, throughOneColumn);
+        QFETCH(QSize, newCounts);
+        QFETCH(GridRect, selection);
+        grid->setTable(core::CellTable(oldCounts.width(), oldCounts.height()));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(current.x(), current.y()));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          at(anchor.x(), anchor.y()));
+        QCOMPARE(grid->currentCell(), current);
+        QSignalSpy replaced(grid, &StringGrid::tableReplaced);
+        QSignalSpy flipped(grid, &StringGrid::selectedStateChanged);
+        grid->setTable(core::CellTable(newCounts.width(), newCounts.height()),
+                       throughOneColumn ? StringGrid::TableLoad::ThroughOneColumn
+                                        : StringGrid::TableLoad::Direct);
+        QCOMPARE(grid->selection(), selection);
+        QCOMPARE(grid->currentCell(), QPoint(selection.left, selection.top));
+        QCOMPARE(replaced.count(), 1);
+        QCOMPARE(flipped.count(), 0); // every text is new: the owner hears of it once
     }
 
     // Flags as passed with each painted cell; only cells in view are painted; writing a cell
