@@ -219,6 +219,45 @@ private slots:
         QVERIFY(grid->isInView(3, 99));
     }
 
+    // A huge cell: its column is fitted to at most the widest a column gets, the next column
+    // can still be reached, and the cell shows the start of its text.
+    void hugeCell()
+    {
+        std::string huge;
+        huge.reserve(48u << 20);
+        while (huge.size() < (48u << 20))
+            huge += "Pietersen ";
+        core::CellTable table(3, 3);
+        table.setCell(0, 1, huge);
+        table.setCell(1, 0, "Naam");
+        table.setCell(1, 1, "Jan");
+        grid->setTable(std::move(table));
+        grid->fitColumns(10, 4);
+        QCOMPARE(grid->colWidth(0), StringGrid::kMaxColWidth);
+        QVERIFY(grid->colWidth(1) > 14 && grid->colWidth(1) < 100);
+        grid->setColWidth(2, 1 << 30);
+        QCOMPARE(grid->colWidth(2), StringGrid::kMaxColWidth);
+
+        // The text is drawn: dark pixels where it begins.
+        const auto inkIn = [this](const QRect& rect) {
+            const QImage image = grid->viewport()->grab().toImage();
+            int dark = 0;
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                for (int x = rect.left(); x <= std::min(rect.right(), image.width() - 1); ++x)
+                    dark += qGray(image.pixel(x, y)) < 128;
+            return dark;
+        };
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(0, 2)); // not selected
+        QVERIFY(inkIn(grid->cellRect(0, 1).adjusted(0, 0, -grid->colWidth(0) + 100, 0)) > 20);
+
+        // The next column is reached by scrolling, and its text is drawn too.
+        grid->scrollToCell(1, 1);
+        QVERIFY(grid->isInView(1, 1));
+        const QRect next = grid->cellRect(1, 1);
+        QVERIFY(next.left() >= 0 && next.right() < grid->viewport()->width());
+        QVERIFY(inkIn(next) > 5);
+    }
+
     void fitColumns()
     {
         grid->setColCount(2);
