@@ -5,8 +5,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <thread>
 
 Q_DECLARE_METATYPE(GridRect)
+Q_DECLARE_METATYPE(std::vector<int>)
 
 namespace {
 
@@ -188,6 +190,67 @@ private slots:
         QCOMPARE(grid->getCellEx(1, 3), std::string_view("4"));
         QCOMPARE(grid->getCellEx(1, 5), std::string_view("3"));
         QVERIFY(!grid->sortAscending());
+    }
+
+    // The sort in two steps: the order is computed on another thread from the table alone,
+    // then applied; the same result as a title click, through the sort key when one is set.
+    void sortOrderOnAnotherThread_data()
+    {
+        QTest::addColumn<bool>("withKey");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<std::vector<int>>("order");
+        // Rows 1 to 5: "b", "a!", "B", "a", "c"; the key drops a trailing "!".
+        QTest::newRow("whole texts") << false << true << std::vector<int>{4, 2, 1, 3, 5};
+        QTest::newRow("whole texts, reversed") << false << false << std::vector<int>{5, 1, 3, 2, 4};
+        QTest::newRow("through the key") << true << true << std::vector<int>{2, 4, 1, 3, 5};
+        QTest::newRow("through the key, reversed")
+            << true << false << std::vector<int>{5, 1, 3, 2, 4};
+    }
+    void sortOrderOnAnotherThread()
+    {
+        QFETCH(bool, withKey);
+        QFETCH(bool, ascending);
+        QFETCH(std::vector<int>, order);
+        grid->setTable(column({"T", "b", "a!", "B", "a", "c"}));
+        if (withKey)
+            grid->setSortKey([](std::string_view text) {
+                return text.ends_with('!') ? text.substr(0, text.size() - 1) : text;
+            });
+        QVERIFY(grid->canSort(0));
+        QVERIFY(grid->nextSortAscending(0));
+        const StringGrid* reader = grid;
+        std::vector<int> computed;
+        std::thread worker([&] { computed = reader->sortOrder(0, ascending); });
+        worker.join();
+        QCOMPARE(computed, order);
+        QCOMPARE(grid->getCellEx(0, 2), std::string_view("a!")); // nothing moved yet
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(1, 3));
+        grid->applySortOrder(0, ascending, computed);
+        for (int r = 1; r <= 5; ++r)
+            QCOMPARE(grid->getCellEx(1, r), std::string_view(std::to_string(order[r - 1])));
+        QCOMPARE(grid->sortColumn(), 0);
+        QCOMPARE(grid->sortAscending(), ascending);
+        QCOMPARE(grid->nextSortAscending(0), !ascending);
+        QCOMPARE(grid->selection(), (GridRect{1, 3, 1, 3}));
+    }
+
+    // An order that does not fit the table (stale, or not a permutation) changes nothing.
+    void sortOrderThatDoesNotFit_data()
+    {
+        QTest::addColumn<std::vector<int>>("order");
+        QTest::newRow("too short") << std::vector<int>{2, 1};
+        QTest::newRow("a row twice") << std::vector<int>{1, 1, 2};
+        QTest::newRow("the title row") << std::vector<int>{0, 1, 2};
+        QTest::newRow("beyond the last row") << std::vector<int>{1, 2, 4};
+    }
+    void sortOrderThatDoesNotFit()
+    {
+        QFETCH(std::vector<int>, order);
+        grid->setTable(column({"T", "c", "b", "a"}));
+        grid->applySortOrder(0, true, order);
+        QCOMPARE(grid->getCellEx(0, 1), std::string_view("c"));
+        QCOMPARE(grid->getCellEx(0, 3), std::string_view("a"));
+        QCOMPARE(grid->sortColumn(), -1);
     }
 
     void noSortWithOneDataRow()
