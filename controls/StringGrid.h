@@ -76,8 +76,9 @@ public:
     // Scrolls as little as possible so that the cell is wholly in view.
     void scrollToCell(int col, int row);
 
-    // Sorts the data rows by the column's texts (natural order, case ignored, stable); the
-    // next sort by the same column reverses the direction. Needs two data rows or more.
+    // Sorts the data rows by the column's texts, as the sort key gives them (natural order,
+    // case ignored, stable); the next sort by the same column reverses the direction. Needs
+    // two data rows or more.
     // The same as applySortOrder(col, asc, sortOrder(col, asc)) with asc = nextSortAscending.
     void sortByColumn(int col);
     // Whether the data rows can be sorted by the column: it exists, with two data rows or more.
