@@ -1,7 +1,8 @@
 // The source grid with a table of 1,000,000 rows by 8 columns, loaded through the cell
 // table's builder as an import does: painting the cells in view (with the marking handler),
-// a press that clears all marks, a drag step that grows the selection by one row, a sort,
-// column fitting, and the memory the table costs per cell.
+// a press that clears all marks, a drag step that grows a short and a long selection by one
+// row, a new table with and without texts ending in the marker, a sort, column fitting, and
+// the memory the table costs per cell.
 //
 // cmake --build build --target bench_grid && ./build/bench/bench_grid
 #include "controls/StringGrid.h"
@@ -77,9 +78,9 @@ StringGrid* grid()
 }
 
 void send(QWidget* to, QEvent::Type type, QPoint pos, Qt::MouseButton button,
-          Qt::MouseButtons buttons)
+          Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QMouseEvent e(type, pos, to->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QMouseEvent e(type, pos, to->mapToGlobal(pos), button, buttons, modifiers);
     QApplication::sendEvent(to, &e);
 }
 
@@ -149,6 +150,54 @@ void BM_DragStepOneRow(benchmark::State& state)
     send(g->viewport(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 BENCHMARK(BM_DragStepOneRow)->Unit(benchmark::kMicrosecond);
+
+// The pointer moves one row down while dragging a selection of 500,000 rows: only the new
+// row's cells change their selected state, so the step costs no more than with a short one.
+void BM_DragStepLongSelection(benchmark::State& state)
+{
+    TfMain& w = window();
+    StringGrid* g = w.findChild<StringGrid*>("Grid");
+    g->setTopRow(1);
+    send(g->viewport(), QEvent::MouseButtonPress, g->cellRect(0, 1).center(), Qt::LeftButton,
+         Qt::LeftButton);
+    send(g->viewport(), QEvent::MouseButtonRelease, g->cellRect(0, 1).center(), Qt::LeftButton,
+         Qt::NoButton);
+    g->setTopRow(500'000);
+    const QPoint from = g->cellRect(3, 500'003).center();
+    const QPoint to = g->cellRect(3, 500'004).center();
+    // Shift held: the press moves only the anchor, and the drag goes on from there.
+    send(g->viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton,
+         Qt::ShiftModifier);
+    for (auto _ : state) {
+        state.PauseTiming();
+        send(g->viewport(), QEvent::MouseMove, from, Qt::NoButton, Qt::LeftButton);
+        state.ResumeTiming();
+        send(g->viewport(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    }
+    send(g->viewport(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    state.counters["selected_rows"] = g->selection().bottom - g->selection().top + 1;
+}
+BENCHMARK(BM_DragStepLongSelection)->Unit(benchmark::kMicrosecond);
+
+// A new table in the window, as an import puts it there. With the file's texts as they are
+// the table holds no marks and no cell is looked at; the baseline has one text ending with
+// the marker byte, so every cell is brought in line with the selection.
+void BM_NewTable(benchmark::State& state)
+{
+    TfMain& w = window();
+    const bool oneMarkedText = state.range(0) != 0;
+    static const core::CellTable plain = build(csvFile());
+    for (auto _ : state) {
+        state.PauseTiming();
+        core::CellTable table = plain;
+        if (oneMarkedText)
+            table.setCell(7, kRows - 1, "1\xA0");
+        state.ResumeTiming();
+        w.findChild<StringGrid*>("Grid")->setTable(std::move(table), StringGrid::TableLoad::ThroughOneColumn);
+    }
+    state.SetLabel(oneMarkedText ? "one text ends with the marker (baseline)" : "plain file");
+}
+BENCHMARK(BM_NewTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SortByColumn(benchmark::State& state)
 {

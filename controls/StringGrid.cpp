@@ -4,7 +4,6 @@
 #include "controls/SystemColors.h"
 #include "controls/TextCodec.h"
 #include "core/Cp1252.h"
-#include "core/Marker.h"
 #include "core/NaturalOrder.h"
 
 #include <QKeyEvent>
@@ -12,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <climits>
 #include <numeric>
 #include <unordered_map>
 
@@ -42,12 +42,34 @@ std::array<int, 256> advances(const QFont& font)
     return result;
 }
 
-int textWidth(const std::array<int, 256>& adv, std::string_view text)
+// The width of a text, measured up to kMaxMeasuredBytes and counted only until it exceeds
+// `limit` (then limit + 1).
+int textWidth(const std::array<int, 256>& adv, std::string_view text, int limit)
 {
     int w = 0;
-    for (unsigned char b : text)
+    for (unsigned char b : text.substr(0, StringGrid::kMaxMeasuredBytes)) {
         w += adv[b];
+        if (w > limit)
+            return limit + 1;
+    }
     return w;
+}
+
+// The first bytes of a text that fill `width` pixels (and a few more for the last partly
+// visible character), at most kMaxMeasuredBytes: a huge text is never handed to the painter.
+std::string_view visiblePrefix(const std::array<int, 256>& adv, std::string_view text, int width)
+{
+    const size_t limit = std::min(text.size(), StringGrid::kMaxMeasuredBytes);
+    int w = 0;
+    size_t n = 0;
+    while (n < limit && w <= width)
+        w += adv[static_cast<unsigned char>(text[n++])];
+    return text.substr(0, std::min(limit, n + 2));
+}
+
+int clampToInt(int64_t v)
+{
+    return static_cast<int>(std::clamp<int64_t>(v, INT_MIN / 2, INT_MAX / 2));
 }
 } // namespace
 
@@ -55,6 +77,9 @@ StringGrid::StringGrid(QWidget* parent) : QAbstractScrollArea(parent), table_(5,
 {
     setFont(fonts::gridFont(false));
     titleFont_ = fonts::gridFont(true);
+    bodyAdvances_ = advances(font());
+    titleAdvances_ = advances(titleFont_);
+    selection_.setCounts(table_.colCount(), table_.rowCount());
     widths_.assign(5, kDefaultColWidth);
     setFrameShape(QFrame::Box);
     setFocusPolicy(Qt::StrongFocus);
@@ -78,21 +103,19 @@ StringGrid::~StringGrid() = default;
 void StringGrid::setColCount(int cols)
 {
     cols = std::max(cols, 1);
-    const bool changed = cols != colCount();
     table_.resize(cols, table_.rowCount());
     widths_.resize(static_cast<size_t>(cols), kDefaultColWidth);
     if (sortCol_ >= cols)
         sortCol_ = -1;
     widthsChanged();
-    countsChanged(changed);
+    countsChanged();
 }
 
 void StringGrid::setRowCount(int rows)
 {
     rows = std::max(rows, 2);
-    const bool changed = rows != rowCount();
     table_.resize(table_.colCount(), rows);
-    countsChanged(changed);
+    countsChanged();
 }
 
 void StringGrid::setCellEx(int col, int row, std::string_view text)
@@ -105,17 +128,20 @@ void StringGrid::setCellEx(int col, int row, std::string_view text)
         updateCells({col, row, col, row});
 }
 
-void StringGrid::setTable(core::CellTable table)
+void StringGrid::setTable(core::CellTable table, TableLoad load)
 {
-    const bool changed = table.colCount() != colCount() || table.rowCount() != rowCount();
     table_ = std::move(table);
     if (table_.colCount() < 1 || table_.rowCount() < 2)
         table_.resize(std::max(table_.colCount(), 1), std::max(table_.rowCount(), 2));
+    if (load == TableLoad::ThroughOneColumn)
+        selection_.setCounts(1, selection_.rowCount());
+    selection_.setCounts(table_.colCount(), table_.rowCount());
     widths_.resize(static_cast<size_t>(table_.colCount()), kDefaultColWidth);
     sortCol_ = -1;
     widthsChanged();
-    countsChanged(changed);
-    alignAllOutOfView();
+    updateScrollBars();
+    viewport()->update();
+    emit tableReplaced();
 }
 
 void StringGrid::setAutoSize(bool on)
@@ -127,21 +153,25 @@ void StringGrid::setAutoSize(bool on)
 
 void StringGrid::fitColumns(int minWidth, int extra)
 {
-    const std::array<int, 256> body = advances(font());
-    const std::array<int, 256> title = advances(titleFont_);
+    bodyAdvances_ = advances(font());
+    titleAdvances_ = advances(titleFont_);
+    const std::array<int, 256>& body = bodyAdvances_;
+    const std::array<int, 256>& title = titleAdvances_;
     const int cols = colCount();
     const int rows = rowCount();
     std::vector<int> widest(static_cast<size_t>(cols), 0);
     for (int c = 0; c < cols; ++c)
-        widest[static_cast<size_t>(c)] = textWidth(title, table_.cell(c, 0));
+        widest[static_cast<size_t>(c)] = textWidth(title, table_.cell(c, 0), kMaxColWidth);
     for (int r = 1; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             int& w = widest[static_cast<size_t>(c)];
-            w = std::max(w, textWidth(body, table_.cell(c, r)));
+            if (w <= kMaxColWidth)
+                w = std::max(w, textWidth(body, table_.cell(c, r), kMaxColWidth));
         }
     for (int c = 0; c < cols; ++c)
         widths_[static_cast<size_t>(c)] =
-            std::max(widest[static_cast<size_t>(c)] + 2 * kCellMargin, minWidth) + extra;
+            std::min(std::max(widest[static_cast<size_t>(c)] + 2 * kCellMargin, minWidth) + extra,
+                     kMaxColWidth);
     widthsChanged();
     viewport()->update();
 }
@@ -155,7 +185,7 @@ void StringGrid::setColWidth(int col, int width)
 {
     if (col < 0 || col >= colCount())
         return;
-    widths_[static_cast<size_t>(col)] = std::max(width, 0);
+    widths_[static_cast<size_t>(col)] = std::clamp(width, 0, kMaxColWidth);
     widthsChanged();
     viewport()->update();
 }
@@ -170,8 +200,11 @@ bool StringGrid::rankDistinctTexts(int col, std::vector<int>& rank) const
     const size_t limit = static_cast<size_t>(rows) / 16 + 16;
     std::unordered_map<std::string_view, int> distinct;
     for (int r = 1; r < rows; ++r) {
+        const std::string_view text = table_.cell(col, r);
         const auto it =
-            distinct.try_emplace(table_.cell(col, r), static_cast<int>(distinct.size())).first;
+            distinct
+                .try_emplace(sortKey_ ? sortKey_(text) : text, static_cast<int>(distinct.size()))
+                .first;
         if (distinct.size() > limit)
             return false;
         rank[static_cast<size_t>(r)] = it->second;
@@ -196,16 +229,23 @@ bool StringGrid::rankDistinctTexts(int col, std::vector<int>& rank) const
     return true;
 }
 
-void StringGrid::sortByColumn(int col)
+bool StringGrid::canSort(int col) const
 {
-    if (col < 0 || col >= colCount() || rowCount() < 3)
-        return;
-    sortAscending_ = sortCol_ == col ? !sortAscending_ : true;
-    sortCol_ = col;
+    return col >= 0 && col < colCount() && rowCount() >= 3;
+}
+
+bool StringGrid::nextSortAscending(int col) const
+{
+    return sortCol_ == col ? !sortAscending_ : true;
+}
+
+std::vector<int> StringGrid::sortOrder(int col, bool ascending) const
+{
     const int rows = rowCount();
-    const bool ascending = sortAscending_;
-    std::vector<int> order(static_cast<size_t>(rows - 1));
+    std::vector<int> order(static_cast<size_t>(std::max(rows - 1, 0)));
     std::iota(order.begin(), order.end(), 1);
+    if (col < 0 || col >= colCount())
+        return order;
     std::vector<int> rank(static_cast<size_t>(rows), 0);
     if (rankDistinctTexts(col, rank)) {
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -215,18 +255,45 @@ void StringGrid::sortByColumn(int col)
         });
     } else {
         std::vector<std::string_view> keys(static_cast<size_t>(rows));
-        for (int r = 1; r < rows; ++r)
-            keys[static_cast<size_t>(r)] = table_.cell(col, r);
+        for (int r = 1; r < rows; ++r) {
+            const std::string_view text = table_.cell(col, r);
+            keys[static_cast<size_t>(r)] = sortKey_ ? sortKey_(text) : text;
+        }
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             const int cmp =
                 core::naturalCompare(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
             return ascending ? cmp < 0 : cmp > 0;
         });
     }
+    return order;
+}
+
+void StringGrid::applySortOrder(int col, bool ascending, const std::vector<int>& order)
+{
+    if (!canSort(col) || order.size() != static_cast<size_t>(rowCount() - 1))
+        return;
+    std::vector<bool> seen(order.size(), false);
+    for (int row : order) {
+        if (row < 1 || row >= rowCount() || seen[static_cast<size_t>(row - 1)])
+            return;
+        seen[static_cast<size_t>(row - 1)] = true;
+    }
+    sortAscending_ = ascending;
+    sortCol_ = col;
+    const GridRect before = selection();
     table_.permuteRows(1, order);
-    setSelectionCorners(current_, current_);
     viewport()->update();
-    alignAllOutOfView();
+    // The texts of the selected columns moved to other rows.
+    selectionChanged(selection_.moveTo(selection_.current()),
+                     {{before.left, 1, before.right, rowCount() - 1}});
+}
+
+void StringGrid::sortByColumn(int col)
+{
+    if (!canSort(col))
+        return;
+    const bool ascending = nextSortAscending(col);
+    applySortOrder(col, ascending, sortOrder(col, ascending));
 }
 
 void StringGrid::moveColumn(int from, int to)
@@ -244,23 +311,19 @@ void StringGrid::moveColumn(int from, int to)
     else if (sortCol_ >= 0 && to < from && sortCol_ >= to && sortCol_ < from)
         ++sortCol_;
     widthsChanged();
-    setSelectionCorners(current_, current_);
     viewport()->update();
-    alignAllOutOfView();
+    // Texts moved between the columns from `from` to `to`, within every row.
+    const GridRect before = selection();
+    selectionChanged(selection_.columnMoved(from, to),
+                     {{std::min(from, to), before.top, std::max(from, to), before.bottom}});
 }
 
 // ---- geometry -------------------------------------------------------------------------------
 
-GridRect StringGrid::selection() const
-{
-    return {std::min(current_.x(), anchor_.x()), std::min(current_.y(), anchor_.y()),
-            std::max(current_.x(), anchor_.x()), std::max(current_.y(), anchor_.y())};
-}
-
 int StringGrid::columnLeft(int col) const
 {
-    return lefts_[static_cast<size_t>(std::clamp(col, 0, colCount()))] -
-           horizontalScrollBar()->value();
+    return clampToInt(lefts_[static_cast<size_t>(std::clamp(col, 0, colCount()))] -
+                      horizontalScrollBar()->value());
 }
 
 int StringGrid::topRow() const
@@ -291,7 +354,7 @@ GridRect StringGrid::dataView() const
     GridRect view{0, topRow(), -1, topRow() - 1};
     if (vh > kPitch)
         view.bottom = std::min(rowCount() - 1, topRow() + (vh - kPitch - 1) / kPitch);
-    const int hval = horizontalScrollBar()->value();
+    const int64_t hval = horizontalScrollBar()->value();
     int c = 0;
     while (c < colCount() && lefts_[static_cast<size_t>(c) + 1] - kLine <= hval)
         ++c;
@@ -312,7 +375,7 @@ bool StringGrid::isInView(int col, int row) const
 
 int StringGrid::columnAtX(int x) const
 {
-    const int abs = x + horizontalScrollBar()->value();
+    const int64_t abs = int64_t(x) + horizontalScrollBar()->value();
     if (abs < 0)
         return -1;
     const auto it = std::upper_bound(lefts_.begin(), lefts_.end(), abs);
@@ -341,14 +404,14 @@ void StringGrid::scrollToCell(int col, int row)
             setTopRow(row - fullRows() + 1);
     }
     if (col >= 0 && col < colCount()) {
-        const int x0 = lefts_[static_cast<size_t>(col)];
-        const int x1 = x0 + colWidth(col) + kLine;
+        const int64_t x0 = lefts_[static_cast<size_t>(col)];
+        const int64_t x1 = x0 + colWidth(col) + kLine;
         QScrollBar* h = horizontalScrollBar();
         const int vw = viewport()->width();
         if (x0 < h->value())
-            h->setValue(x0);
-        else if (x1 > h->value() + vw)
-            h->setValue(std::min(x0, x1 - vw));
+            h->setValue(clampToInt(x0));
+        else if (x1 > int64_t(h->value()) + vw)
+            h->setValue(clampToInt(std::min(x0, x1 - vw)));
     }
 }
 
@@ -356,30 +419,22 @@ void StringGrid::widthsChanged()
 {
     lefts_.assign(widths_.size() + 1, 0);
     for (size_t c = 0; c < widths_.size(); ++c)
-        lefts_[c + 1] = lefts_[c] + widths_[c] + kLine;
+        lefts_[c + 1] = lefts_[c] + int64_t(widths_[c]) + kLine;
     updateScrollBars();
 }
 
-void StringGrid::countsChanged(bool changed)
+void StringGrid::countsChanged()
 {
-    if (changed) {
-        const QPoint cell(std::clamp(current_.x(), 0, colCount() - 1),
-                          std::clamp(current_.y(), 1, std::max(rowCount() - 1, 1)));
-        setSelectionCorners(cell, cell);
-    } else {
-        setSelectionCorners({std::clamp(current_.x(), 0, colCount() - 1),
-                             std::clamp(current_.y(), 1, rowCount() - 1)},
-                            {std::clamp(anchor_.x(), 0, colCount() - 1),
-                             std::clamp(anchor_.y(), 1, rowCount() - 1)});
-    }
+    selectionChanged(selection_.setCounts(colCount(), rowCount()));
     updateScrollBars();
     viewport()->update();
 }
 
 void StringGrid::updateScrollBars()
 {
-    const int total = lefts_.empty() ? 0 : lefts_.back();
-    horizontalScrollBar()->setRange(0, std::max(0, total - viewport()->width()));
+    const int64_t total = lefts_.empty() ? 0 : lefts_.back();
+    horizontalScrollBar()->setRange(
+        0, static_cast<int>(std::clamp<int64_t>(total - viewport()->width(), 0, INT_MAX)));
     horizontalScrollBar()->setPageStep(std::max(1, viewport()->width()));
     horizontalScrollBar()->setSingleStep(20);
     verticalScrollBar()->setRange(1, std::max(1, rowCount() - fullRows()));
@@ -409,97 +464,32 @@ void StringGrid::updateCells(const GridRect& rect)
         viewport()->update(area);
 }
 
-// ---- selection and marks out of view ----------------------------------------------------------
-
-void StringGrid::forEachCellOf(const GridRect& a, const GridRect& minus,
-                               const std::function<void(int, int)>& fn)
-{
-    for (int r = a.top; r <= a.bottom; ++r) {
-        if (r < minus.top || r > minus.bottom || minus.left > minus.right) {
-            for (int c = a.left; c <= a.right; ++c)
-                fn(c, r);
-            continue;
-        }
-        for (int c = a.left; c <= std::min(a.right, minus.left - 1); ++c)
-            fn(c, r);
-        for (int c = std::max(a.left, minus.right + 1); c <= a.right; ++c)
-            fn(c, r);
-    }
-}
-
-void StringGrid::alignOutOfView(const GridRect& rect)
-{
-    if (!keepMarksInLine_)
-        return;
-    const GridRect sel = selection();
-    const GridRect view = dataView();
-    const GridRect clipped{std::max(rect.left, 0), std::max(rect.top, 1),
-                           std::min(rect.right, colCount() - 1),
-                           std::min(rect.bottom, rowCount() - 1)};
-    forEachCellOf(clipped, view, [&](int c, int r) {
-        const std::string_view text = table_.cell(c, r);
-        const bool selected = sel.contains(c, r);
-        if (selected != core::isMarked(text))
-            table_.setCell(c, r, core::alignedMark(text, selected, false));
-    });
-}
-
-void StringGrid::alignAllOutOfView()
-{
-    alignOutOfView({0, 1, colCount() - 1, rowCount() - 1});
-}
-
-void StringGrid::setKeepMarksInLine(bool on)
-{
-    keepMarksInLine_ = on;
-    alignAllOutOfView();
-}
+// ---- selection ------------------------------------------------------------------------------
 
 void StringGrid::viewChanged()
 {
-    // Cells that leave the view before a pending paint reached them are brought in line here.
-    const GridRect before = shownView_;
     shownView_ = dataView();
-    if (!keepMarksInLine_ || before.left > before.right || before.top > before.bottom)
-        return;
-    const GridRect sel = selection();
-    const GridRect clipped{before.left, std::max(before.top, 1),
-                           std::min(before.right, colCount() - 1),
-                           std::min(before.bottom, rowCount() - 1)};
-    forEachCellOf(clipped, shownView_, [&](int c, int r) {
-        const std::string_view text = table_.cell(c, r);
-        const bool selected = sel.contains(c, r);
-        if (selected != core::isMarked(text))
-            table_.setCell(c, r, core::alignedMark(text, selected, false));
-    });
 }
 
-void StringGrid::setSelectionCorners(QPoint current, QPoint anchor)
+void StringGrid::selectionChanged(const SelectionChange& change, std::vector<GridRect> moved)
 {
-    const GridRect before = selection();
-    const QPoint oldCurrent = current_;
-    current_ = current;
-    anchor_ = anchor;
-    const GridRect after = selection();
-    if (before == after && oldCurrent == current_)
-        return;
-    updateCells(before);
-    updateCells(after);
-    updateCells({oldCurrent.x(), oldCurrent.y(), oldCurrent.x(), oldCurrent.y()});
-    if (keepMarksInLine_) {
-        // Only the cells whose selected state changed.
-        const GridRect view = dataView();
-        auto align = [&](int c, int r) {
-            if (r < 1 || c < 0 || r >= rowCount() || c >= colCount() || view.contains(c, r))
-                return;
-            const std::string_view text = table_.cell(c, r);
-            const bool selected = after.contains(c, r);
-            if (selected != core::isMarked(text))
-                table_.setCell(c, r, core::alignedMark(text, selected, false));
-        };
-        forEachCellOf(before, after, align);
-        forEachCellOf(after, before, align);
+    if (change.changed()) {
+        updateCells(change.before);
+        updateCells(change.after);
+        updateCells({change.oldCurrent.col, change.oldCurrent.row, change.oldCurrent.col,
+                     change.oldCurrent.row});
     }
+    std::vector<GridRect> cells = change.flipped();
+    cells.insert(cells.end(), moved.begin(), moved.end());
+    const GridRect table{0, 1, colCount() - 1, rowCount() - 1};
+    std::vector<GridRect> inside;
+    for (const GridRect& rect : cells) {
+        const GridRect part = rectIntersection(rect, table);
+        if (!part.isEmpty())
+            inside.push_back(part);
+    }
+    if (!inside.empty())
+        emit selectedStateChanged(inside);
 }
 
 // ---- painting -------------------------------------------------------------------------------
@@ -554,8 +544,10 @@ void StringGrid::drawCellItself(QPainter& p, int col, int row, const QRect& rect
         textRect.setRight(textRect.right() - kTriangle - 4);
     p.setFont(state.fixed ? titleFont_ : font());
     p.setPen(state.selected ? QColor(Qt::white) : syscolors::windowText());
+    const std::string_view text = visiblePrefix(state.fixed ? titleAdvances_ : bodyAdvances_,
+                                                table_.cell(col, row), textRect.width());
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               textcodec::decode(table_.cell(col, row)));
+               textcodec::decode(text));
     if (sorted)
         drawSortTriangle(p, rect);
 }
@@ -577,7 +569,7 @@ void StringGrid::paintEvent(QPaintEvent* event)
             GridDrawState state;
             state.fixed = r == 0;
             state.selected = r > 0 && sel.contains(c, r);
-            state.focused = hasFocus() && current_ == QPoint(c, r);
+            state.focused = hasFocus() && currentCell() == QPoint(c, r);
             drawCellItself(p, c, r, rect, state);
             emit drawCell(c, r, rect, state, &p);
             if (state.focused) {
@@ -607,21 +599,19 @@ void StringGrid::mousePressEvent(QMouseEvent* event)
         dropCol_ = cell.x();
     } else if (event->button() == Qt::LeftButton && cell.x() >= 0 && cell.y() >= 1) {
         if (event->modifiers() & Qt::ShiftModifier)
-            setSelectionCorners(current_, cell);
+            selectionChanged(selection_.extendTo({cell.x(), cell.y()}));
         else
-            setSelectionCorners(cell, cell);
+            selectionChanged(selection_.moveTo({cell.x(), cell.y()}));
         scrollToCell(cell.x(), cell.y());
         selecting_ = true;
     }
     emit mouseDown(event->button(), event->modifiers(), pos);
-    alignOutOfView(selection());
 }
 
 void StringGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The second press of a double-click leaves the selection as it is.
     emit mouseDown(event->button(), event->modifiers(), event->position().toPoint());
-    alignOutOfView(selection());
 }
 
 QPoint StringGrid::dataAreaEnd() const
@@ -653,8 +643,8 @@ void StringGrid::dragTo(const QPoint& pos)
     const QPoint cell = cellAt(pos);
     if (cell.x() < 0 || cell.y() < 1)
         return;
-    if (cell != anchor_)
-        setSelectionCorners(current_, cell);
+    if (cell != anchorCell())
+        selectionChanged(selection_.extendTo({cell.x(), cell.y()}));
     scrollToCell(cell.x(), cell.y());
 }
 
@@ -667,7 +657,7 @@ void StringGrid::autoScrollStep()
     const QPoint pos = lastPointer_;
     const QPoint under = cellAt(pos);
     const QPoint end = dataAreaEnd();
-    QPoint a = anchor_;
+    QPoint a = anchorCell();
     if (pos.x() < 0)
         a.rx() -= 1;
     else if (pos.x() >= end.x())
@@ -682,8 +672,8 @@ void StringGrid::autoScrollStep()
         a.setY(under.y());
     a.setX(std::clamp(a.x(), 0, colCount() - 1));
     a.setY(std::clamp(a.y(), 1, rowCount() - 1));
-    if (a != anchor_)
-        setSelectionCorners(current_, a);
+    if (a != anchorCell())
+        selectionChanged(selection_.extendTo({a.x(), a.y()}));
     scrollToCell(a.x(), a.y());
 }
 
@@ -729,7 +719,7 @@ void StringGrid::keyPressEvent(QKeyEvent* event)
 {
     const bool extend = event->modifiers() & Qt::ShiftModifier;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    QPoint p = extend ? anchor_ : current_;
+    QPoint p = extend ? anchorCell() : currentCell();
     switch (event->key()) {
     case Qt::Key_Left:
         p.rx() -= 1;
@@ -766,9 +756,9 @@ void StringGrid::keyPressEvent(QKeyEvent* event)
     p.setX(std::clamp(p.x(), 0, colCount() - 1));
     p.setY(std::clamp(p.y(), 1, rowCount() - 1));
     if (extend)
-        setSelectionCorners(current_, p);
+        selectionChanged(selection_.extendTo({p.x(), p.y()}));
     else
-        setSelectionCorners(p, p);
+        selectionChanged(selection_.moveTo({p.x(), p.y()}));
     scrollToCell(p.x(), p.y());
     event->accept();
 }
@@ -776,13 +766,15 @@ void StringGrid::keyPressEvent(QKeyEvent* event)
 void StringGrid::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    updateCells({current_.x(), current_.y(), current_.x(), current_.y()});
+    const QPoint c = currentCell();
+    updateCells({c.x(), c.y(), c.x(), c.y()});
 }
 
 void StringGrid::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    updateCells({current_.x(), current_.y(), current_.x(), current_.y()});
+    const QPoint c = currentCell();
+    updateCells({c.x(), c.y(), c.x(), c.y()});
 }
 
 void StringGrid::resizeEvent(QResizeEvent* event)

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "controls/GridSelection.h"
 #include "core/CellTable.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
 #include <QTimer>
 #include <array>
-#include <functional>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -17,19 +18,6 @@ struct GridDrawState {
     bool selected = false; // the cell lies inside the selection (never a title cell)
     bool focused = false;  // the grid has the keyboard focus and this is the current cell
     bool fixed = false;    // a title cell
-};
-
-// A rectangle of cells, all bounds inclusive.
-struct GridRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    bool contains(int col, int row) const
-    {
-        return col >= left && col <= right && row >= top && row <= bottom;
-    }
-    friend bool operator==(const GridRect&, const GridRect&) = default;
 };
 
 // The source grid: a table of byte-string cells with one fixed title row, rectangular range
@@ -52,12 +40,16 @@ public:
     // Stores the text and schedules a repaint of that one cell; column widths stay.
     void setCellEx(int col, int row, std::string_view text);
 
+    // How a new table's counts are reached: directly, or (as a load cutting at a separator
+    // does) through a table of one column first, which moves the current cell to column 0.
+    enum class TableLoad { Direct, ThroughOneColumn };
     // Replaces the whole content at once (an import). Counts change as by setColCount and
-    // setRowCount; every cell in view is repainted.
-    void setTable(core::CellTable table);
+    // setRowCount; every cell in view is repainted; tableReplaced() follows.
+    void setTable(core::CellTable table, TableLoad load = TableLoad::Direct);
     const core::CellTable& table() const { return table_; }
 
     // Switching it on fits every column to its widest text plus the cell margin plus 10.
+    // No column gets wider than kMaxColWidth; texts are measured up to kMaxMeasuredBytes.
     void setAutoSize(bool on);
     bool autoSize() const { return autoSize_; }
     // Fits every column to its widest text (title row in the title font) plus the cell
@@ -68,9 +60,9 @@ public:
     int rowHeight() const { return kRowHeight; }
 
     // (column, row) of the current cell, and the selection between it and the anchor.
-    QPoint currentCell() const { return current_; }
-    QPoint anchorCell() const { return anchor_; }
-    GridRect selection() const;
+    QPoint currentCell() const { return {selection_.current().col, selection_.current().row}; }
+    QPoint anchorCell() const { return {selection_.anchor().col, selection_.anchor().row}; }
+    GridRect selection() const { return selection_.rect(); }
 
     // The area a cell occupies in the viewport, as passed with drawCell.
     QRect cellRect(int col, int row) const;
@@ -84,24 +76,38 @@ public:
     // Scrolls as little as possible so that the cell is wholly in view.
     void scrollToCell(int col, int row);
 
-    // Sorts the data rows by the column's texts (natural order, case ignored, stable); the
-    // next sort by the same column reverses the direction. Needs two data rows or more.
+    // Sorts the data rows by the column's texts, as the sort key gives them (natural order,
+    // case ignored, stable); the next sort by the same column reverses the direction. Needs
+    // two data rows or more.
+    // The same as applySortOrder(col, asc, sortOrder(col, asc)) with asc = nextSortAscending.
     void sortByColumn(int col);
+    // Whether the data rows can be sorted by the column: it exists, with two data rows or more.
+    bool canSort(int col) const;
+    // The direction the next sort by the column takes: reversed when it was sorted last.
+    bool nextSortAscending(int col) const;
+    // The new order of the data rows: entry i is the row that becomes row i + 1. Only reads
+    // the table, so it may run on another thread as long as nothing changes the grid then.
+    std::vector<int> sortOrder(int col, bool ascending) const;
+    // Puts the data rows into an order from sortOrder() and records the sort column and its
+    // direction; the selection is reduced to the current cell. An order that does not fit
+    // the table changes nothing.
+    void applySortOrder(int col, bool ascending, const std::vector<int>& order);
+    // What the sort compares of a text (by default the whole text). A plain function, so
+    // that sortOrder() stays safe on another thread.
+    using SortKey = std::string_view (*)(std::string_view);
+    void setSortKey(SortKey key) { sortKey_ = key; }
     // The column that was sorted last and its direction; -1 when none.
     int sortColumn() const { return sortCol_; }
     bool sortAscending() const { return sortAscending_; }
-    // Moves column `from`, every row's text with it, to place `to`.
+    // Moves column `from`, every row's text with it, to place `to`. The selection stays
+    // unless the current cell's column shifts: then the current cell follows its column and
+    // the selection is reduced to it.
     void moveColumn(int from, int to);
-
-    // When on, the grid keeps the marks of the data cells out of view in line with the
-    // selection: after every change of the selection, every reported press (once the
-    // mouseDown handlers ran), a sort, a column move and setTable, and when cells leave the
-    // view. Cells in view are left to the drawCell handler. Off by default.
-    void setKeepMarksInLine(bool on);
-    bool keepMarksInLine() const { return keepMarksInLine_; }
 
     static constexpr int kRowHeight = 22;
     static constexpr int kScrollInterval = 60; // ms between automatic steps while dragging
+    static constexpr int kMaxColWidth = 4000;
+    static constexpr size_t kMaxMeasuredBytes = 8192;
 
 signals:
     // Raised for every cell painted, after the cell itself was drawn and before the focus
@@ -109,6 +115,12 @@ signals:
     void drawCell(int col, int row, const QRect& rect, GridDrawState state, QPainter* canvas);
     // Raised for every mouse press the grid reports, after it has updated the selection.
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& pos);
+    // The data cells, in view or not, whose selected state changed, or that received texts
+    // from cells of a different selected state (a sort or a column move): disjoint or not,
+    // never empty, inside the table. Raised once per change, after the grid is updated.
+    void selectedStateChanged(const std::vector<GridRect>& cells);
+    // Every text was replaced at once (setTable); the selection is what selection() says.
+    void tableReplaced();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -127,10 +139,10 @@ private:
     int columnAtX(int x) const;
     int fullRows() const;
     QPoint cellAt(const QPoint& viewportPos) const;
-    void countsChanged(bool changed);
+    void countsChanged();
     void widthsChanged();
     void updateScrollBars();
-    void setSelectionCorners(QPoint current, QPoint anchor);
+    void selectionChanged(const SelectionChange& change, std::vector<GridRect> moved = {});
     void updateCells(const GridRect& rect);
     QPoint dataAreaEnd() const;
     bool rankDistinctTexts(int col, std::vector<int>& rank) const;
@@ -139,22 +151,17 @@ private:
     void drawSortTriangle(QPainter& p, const QRect& cell) const;
     void drawCellItself(QPainter& p, int col, int row, const QRect& rect,
                         const GridDrawState& state) const;
-
-    // Marks of data cells out of view: brought in line with the selection.
-    void alignOutOfView(const GridRect& rect);
-    void alignAllOutOfView();
     void viewChanged();
-    static void forEachCellOf(const GridRect& a, const GridRect& minus,
-                              const std::function<void(int, int)>& fn);
 
     core::CellTable table_;
+    GridSelection selection_;
     std::vector<int> widths_;
-    std::vector<int> lefts_; // x of each column's left edge in the whole table, and the end
-    QPoint current_{0, 1};
-    QPoint anchor_{0, 1};
+    std::vector<int64_t> lefts_; // x of each column's left edge in the whole table, and the end
+    std::array<int, 256> bodyAdvances_{};
+    std::array<int, 256> titleAdvances_{};
+    SortKey sortKey_ = nullptr;
     bool selecting_ = false;
     bool autoSize_ = false;
-    bool keepMarksInLine_ = false;
     int titlePressCol_ = -1; // the title pressed, while a column drag may run
     int dropCol_ = -1;
     int sortCol_ = -1;

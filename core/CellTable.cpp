@@ -1,6 +1,8 @@
 #include "core/CellTable.h"
 
+#include "core/Marker.h"
 #include "core/Messages.h"
+
 #include <algorithm>
 #include <climits>
 #include <stdexcept>
@@ -29,7 +31,8 @@ CellTable::CellTable(CellTable&& other) noexcept
       handles_(std::move(other.handles_)), buffer_(std::move(other.buffer_)),
       bufferLimit_(std::exchange(other.bufferLimit_, 0)), overflow_(std::move(other.overflow_)),
       liveBuffer_(std::exchange(other.liveBuffer_, 0)),
-      liveOverflow_(std::exchange(other.liveOverflow_, 0))
+      liveOverflow_(std::exchange(other.liveOverflow_, 0)),
+      mayHoldMarks_(std::exchange(other.mayHoldMarks_, false))
 {
     other.buffer_.clear();
 }
@@ -46,6 +49,7 @@ CellTable& CellTable::operator=(CellTable&& other) noexcept
         overflow_.swap(moved.overflow_);
         std::swap(liveBuffer_, moved.liveBuffer_);
         std::swap(liveOverflow_, moved.liveOverflow_);
+        std::swap(mayHoldMarks_, moved.mayHoldMarks_);
     }
     return *this;
 }
@@ -104,6 +108,8 @@ void CellTable::setCell(int col, int row, std::string_view text)
         return;
     if (text.size() > kMaxLength)
         throw std::length_error(msg::kCellTextTooLong);
+    if (isMarked(text))
+        mayHoldMarks_ = true;
     const size_t index =
         static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col);
     const uint64_t h = handles_[index];
@@ -137,6 +143,7 @@ void CellTable::clearCells()
     overflow_.clear();
     liveBuffer_ = 0;
     liveOverflow_ = 0;
+    mayHoldMarks_ = false;
 }
 
 void CellTable::moveColumn(int from, int to)
@@ -298,6 +305,8 @@ void CellTable::Builder::addField(std::string_view text)
     }
     if (n > kMaxLength)
         throw std::length_error(msg::kCellTextTooLong);
+    if (isMarked(text))
+        mayHoldMarks_ = true;
     const auto p = reinterpret_cast<uintptr_t>(text.data());
     const auto base = reinterpret_cast<uintptr_t>(buffer_.data());
     if (p >= base && p - base >= keptEnd_ && p - base < bufferLimit_ &&
@@ -390,6 +399,7 @@ CellTable CellTable::Builder::finish(int minCols, int minRows) &&
     table.overflow_ = std::move(overflow_);
     table.liveBuffer_ = liveBuffer_;
     table.liveOverflow_ = liveOverflow_;
+    table.mayHoldMarks_ = mayHoldMarks_;
     return table;
 }
 

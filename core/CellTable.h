@@ -179,6 +179,10 @@ public:
     // Bytes the table holds on the heap, texts and bookkeeping together.
     size_t memoryUsage() const;
 
+    // False guarantees that no cell ends with the marker byte (core/Marker.h): no text
+    // stored since the table was built or cleared ended with it. True means some may.
+    bool mayHoldMarks() const { return mayHoldMarks_; }
+
     // Builds a table row by row, for loading a whole file at once.
     class Builder {
     public:
@@ -213,6 +217,7 @@ public:
         size_t spareOwner_ = SIZE_MAX; // field owning the byte at keptEnd_
         size_t liveBuffer_ = 0;
         size_t liveOverflow_ = 0;
+        bool mayHoldMarks_ = false;
     };
 
 private:
@@ -267,6 +272,7 @@ private:
     detail::PodArray<char> overflow_;
     size_t liveBuffer_ = 0;   // bytes of buffer_ owned by cells
     size_t liveOverflow_ = 0; // bytes of overflow_ owned by cells
+    bool mayHoldMarks_ = false;
 };
 
 } // namespace core

@@ -88,6 +88,7 @@ void GridImportDialog::load(const QString& path, const csv::ImportChoices& choic
             throw core::Error(msg::fileTooLargeToImport(file));
         }
     }
-    grid_->setTable(std::move(table));
+    grid_->setTable(std::move(table), choices.fixedWidth ? StringGrid::TableLoad::Direct
+                                                         : StringGrid::TableLoad::ThroughOneColumn);
     grid_->fitColumns(10, 4);
 }

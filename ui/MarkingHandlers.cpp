@@ -1,5 +1,7 @@
-// Cell marking: a data cell painted as selected carries the marker at the end of its text;
-// every press in the grid first removes all marks.
+// Cell marking: a data cell carries the marker at the end of its text exactly while it is
+// selected. Painting brings each painted cell in line; every change of the selection brings
+// the cells it concerns in line, in view or not; every press in the grid first removes all
+// marks and the selection gets them back.
 #include "ui/TfMain.h"
 
 #include "controls/StringGrid.h"
@@ -7,6 +9,23 @@
 #include "core/Marker.h"
 
 #include <QPainter>
+
+namespace {
+
+// The one rule: a data cell is marked exactly when it lies inside the selection.
+void alignMarks(StringGrid& grid, const GridRect& cells, const GridRect& selection)
+{
+    for (int r = std::max(cells.top, 1); r <= cells.bottom && r < grid.rowCount(); ++r) {
+        for (int c = std::max(cells.left, 0); c <= cells.right && c < grid.colCount(); ++c) {
+            const std::string_view text = grid.getCellEx(c, r);
+            const bool selected = selection.contains(c, r);
+            if (selected != core::isMarked(text))
+                grid.setCellEx(c, r, core::alignedMark(text, selected, false));
+        }
+    }
+}
+
+} // namespace
 
 void TfMain::GridDrawCell(int ACol, int ARow, const QRect& Rect, const GridDrawState& State,
                           QPainter* Canvas)
@@ -34,11 +53,37 @@ void TfMain::GridDrawCell(int ACol, int ARow, const QRect& Rect, const GridDrawS
 
 void TfMain::GridMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, const QPoint&)
 {
+    // Every mark goes (one trailing marker per cell); the selected cells get theirs back.
+    const GridRect selection = Grid->selection();
     for (int r = 1; r < Grid->rowCount(); ++r) {
         for (int c = 0; c < Grid->colCount(); ++c) {
             const std::string_view text = Grid->getCellEx(c, r);
-            if (core::isMarked(text))
-                Grid->setCellEx(c, r, core::unmark(text));
+            const bool selected = selection.contains(c, r);
+            if (!core::isMarked(text)) {
+                if (selected)
+                    Grid->setCellEx(c, r, core::mark(text));
+            } else if (const std::string_view plain = core::unmark(text);
+                       !selected || core::isMarked(plain)) {
+                Grid->setCellEx(c, r, plain);
+            }
         }
     }
+}
+
+void TfMain::GridSelectedStateChanged(const std::vector<GridRect>& Cells)
+{
+    const GridRect selection = Grid->selection();
+    for (const GridRect& cells : Cells)
+        alignMarks(*Grid, cells, selection);
+}
+
+void TfMain::GridTableReplaced()
+{
+    // A new table holds no marks unless some of its texts end with the marker byte; then
+    // those count only where the selection lies.
+    const GridRect selection = Grid->selection();
+    if (Grid->table().mayHoldMarks())
+        alignMarks(*Grid, {0, 1, Grid->colCount() - 1, Grid->rowCount() - 1}, selection);
+    else
+        alignMarks(*Grid, selection, selection);
 }

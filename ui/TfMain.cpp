@@ -84,7 +84,8 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TfMa
     // The window's content scrolls when the window is too small for it.
     AlignLayout::fromProperties(this, 0)->setAutoScroll(true);
 
-    Grid->setKeepMarksInLine(true);
+    // The sort compares texts without their marker, so marks never change the order.
+    Grid->setSortKey(core::unmark);
     ImportDialog = new GridImportDialog(Grid, this);
     ImportDialog->setObjectName(QStringLiteral("ImportDialog"));
     SaveDialog = new SaveFileDialog(this);
@@ -105,6 +106,9 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TfMa
     connect(Grid, &StringGrid::drawCell, this,
             handlerSlot(this, &TfMain::GridDrawCell, ShowError::AfterPaint));
     connect(Grid, &StringGrid::mouseDown, this, handlerSlot(this, &TfMain::GridMouseDown));
+    connect(Grid, &StringGrid::selectedStateChanged, this,
+            handlerSlot(this, &TfMain::GridSelectedStateChanged));
+    connect(Grid, &StringGrid::tableReplaced, this, handlerSlot(this, &TfMain::GridTableReplaced));
     connect(Splitter, &SplitterBar::moved, this, handlerSlot(this, &TfMain::SplitterMoved));
 }
 

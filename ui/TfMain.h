@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class BevelPanel;
 class GridImportDialog;
@@ -13,6 +14,7 @@ class SaveFileDialog;
 class SplitterBar;
 class StringGrid;
 struct GridDrawState;
+struct GridRect;
 
 namespace Ui {
 class TfMain;
@@ -40,6 +42,8 @@ public:
                       QPainter* Canvas);
     void FormShow();
     void GridMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& Pos);
+    void GridSelectedStateChanged(const std::vector<GridRect>& Cells);
+    void GridTableReplaced();
 
     // The window's width and height including the frame it was designed with: 935 by 655
     // outside for 919 by 620 inside. The frame a window manager actually draws varies, so the

@@ -3,7 +3,12 @@
 
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <thread>
+
+Q_DECLARE_METATYPE(GridRect)
+Q_DECLARE_METATYPE(std::vector<int>)
 
 namespace {
 
@@ -87,6 +92,57 @@ private slots:
         QCOMPARE(grid->selection(), (GridRect{0, 2, 0, 2}));
     }
 
+    // A new table: a load that passes through one column moves the current cell to column
+    // 0; a direct one keeps its column unless the table is narrower. Both keep the row,
+    // moved inside, and reduce the selection to the current cell when a count changes.
+    void newTable_data()
+    {
+        QTest::addColumn<QSize>("oldCounts"); // columns x rows
+        QTest::addColumn<QPoint>("current");
+        QTest::addColumn<QPoint>("anchor");
+        QTest::addColumn<bool>("throughOneColumn");
+        QTest::addColumn<QSize>("newCounts");
+        QTest::addColumn<GridRect>("selection");
+        QTest::newRow("one column: same shape") << QSize(4, 3) << QPoint(2, 2) << QPoint(3, 1)
+                                                << true << QSize(4, 3) << GridRect{0, 2, 0, 2};
+        QTest::newRow("one column: fewer rows") << QSize(4, 10) << QPoint(2, 8) << QPoint(2, 8)
+                                                << true << QSize(3, 4) << GridRect{0, 3, 0, 3};
+        QTest::newRow("one column before and after, same rows: selection stays")
+            << QSize(1, 10) << QPoint(0, 2) << QPoint(0, 5) << true << QSize(1, 10)
+            << GridRect{0, 2, 0, 5};
+        QTest::newRow("direct: column kept") << QSize(4, 12) << QPoint(2, 5) << QPoint(3, 7)
+                                             << false << QSize(3, 12) << GridRect{2, 5, 2, 5};
+        QTest::newRow("direct: narrower, last column")
+            << QSize(4, 12) << QPoint(3, 5) << QPoint(3, 5) << false << QSize(2, 12)
+            << GridRect{1, 5, 1, 5};
+        QTest::newRow("direct: same shape, selection stays")
+            << QSize(4, 12) << QPoint(1, 2) << QPoint(2, 3) << false << QSize(4, 12)
+            << GridRect{1, 2, 2, 3};
+    }
+    void newTable()
+    {
+        QFETCH(QSize, oldCounts);
+        QFETCH(QPoint, current);
+        QFETCH(QPoint, anchor);
+        QFETCH(bool, throughOneColumn);
+        QFETCH(QSize, newCounts);
+        QFETCH(GridRect, selection);
+        grid->setTable(core::CellTable(oldCounts.width(), oldCounts.height()));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(current.x(), current.y()));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          at(anchor.x(), anchor.y()));
+        QCOMPARE(grid->currentCell(), current);
+        QSignalSpy replaced(grid, &StringGrid::tableReplaced);
+        QSignalSpy flipped(grid, &StringGrid::selectedStateChanged);
+        grid->setTable(core::CellTable(newCounts.width(), newCounts.height()),
+                       throughOneColumn ? StringGrid::TableLoad::ThroughOneColumn
+                                        : StringGrid::TableLoad::Direct);
+        QCOMPARE(grid->selection(), selection);
+        QCOMPARE(grid->currentCell(), QPoint(selection.left, selection.top));
+        QCOMPARE(replaced.count(), 1);
+        QCOMPARE(flipped.count(), 0); // every text is new: the owner hears of it once
+    }
+
     // Flags as passed with each painted cell; only cells in view are painted; writing a cell
     // paints nothing at once.
     void paintFlags()
@@ -136,6 +192,67 @@ private slots:
         QVERIFY(!grid->sortAscending());
     }
 
+    // The sort in two steps: the order is computed on another thread from the table alone,
+    // then applied; the same result as a title click, through the sort key when one is set.
+    void sortOrderOnAnotherThread_data()
+    {
+        QTest::addColumn<bool>("withKey");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<std::vector<int>>("order");
+        // Rows 1 to 5: "b", "a!", "B", "a", "c"; the key drops a trailing "!".
+        QTest::newRow("whole texts") << false << true << std::vector<int>{4, 2, 1, 3, 5};
+        QTest::newRow("whole texts, reversed") << false << false << std::vector<int>{5, 1, 3, 2, 4};
+        QTest::newRow("through the key") << true << true << std::vector<int>{2, 4, 1, 3, 5};
+        QTest::newRow("through the key, reversed")
+            << true << false << std::vector<int>{5, 1, 3, 2, 4};
+    }
+    void sortOrderOnAnotherThread()
+    {
+        QFETCH(bool, withKey);
+        QFETCH(bool, ascending);
+        QFETCH(std::vector<int>, order);
+        grid->setTable(column({"T", "b", "a!", "B", "a", "c"}));
+        if (withKey)
+            grid->setSortKey([](std::string_view text) {
+                return text.ends_with('!') ? text.substr(0, text.size() - 1) : text;
+            });
+        QVERIFY(grid->canSort(0));
+        QVERIFY(grid->nextSortAscending(0));
+        const StringGrid* reader = grid;
+        std::vector<int> computed;
+        std::thread worker([&] { computed = reader->sortOrder(0, ascending); });
+        worker.join();
+        QCOMPARE(computed, order);
+        QCOMPARE(grid->getCellEx(0, 2), std::string_view("a!")); // nothing moved yet
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(1, 3));
+        grid->applySortOrder(0, ascending, computed);
+        for (int r = 1; r <= 5; ++r)
+            QCOMPARE(grid->getCellEx(1, r), std::string_view(std::to_string(order[r - 1])));
+        QCOMPARE(grid->sortColumn(), 0);
+        QCOMPARE(grid->sortAscending(), ascending);
+        QCOMPARE(grid->nextSortAscending(0), !ascending);
+        QCOMPARE(grid->selection(), (GridRect{1, 3, 1, 3}));
+    }
+
+    // An order that does not fit the table (stale, or not a permutation) changes nothing.
+    void sortOrderThatDoesNotFit_data()
+    {
+        QTest::addColumn<std::vector<int>>("order");
+        QTest::newRow("too short") << std::vector<int>{2, 1};
+        QTest::newRow("a row twice") << std::vector<int>{1, 1, 2};
+        QTest::newRow("the title row") << std::vector<int>{0, 1, 2};
+        QTest::newRow("beyond the last row") << std::vector<int>{1, 2, 4};
+    }
+    void sortOrderThatDoesNotFit()
+    {
+        QFETCH(std::vector<int>, order);
+        grid->setTable(column({"T", "c", "b", "a"}));
+        grid->applySortOrder(0, true, order);
+        QCOMPARE(grid->getCellEx(0, 1), std::string_view("c"));
+        QCOMPARE(grid->getCellEx(0, 3), std::string_view("a"));
+        QCOMPARE(grid->sortColumn(), -1);
+    }
+
     void noSortWithOneDataRow()
     {
         grid->setTable(column({"T", "b"}));
@@ -163,6 +280,45 @@ private slots:
         QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(grid->currentCell(), QPoint(3, 99));
         QVERIFY(grid->isInView(3, 99));
+    }
+
+    // A huge cell: its column is fitted to at most the widest a column gets, the next column
+    // can still be reached, and the cell shows the start of its text.
+    void hugeCell()
+    {
+        std::string huge;
+        huge.reserve(48u << 20);
+        while (huge.size() < (48u << 20))
+            huge += "Pietersen ";
+        core::CellTable table(3, 3);
+        table.setCell(0, 1, huge);
+        table.setCell(1, 0, "Naam");
+        table.setCell(1, 1, "Jan");
+        grid->setTable(std::move(table));
+        grid->fitColumns(10, 4);
+        QCOMPARE(grid->colWidth(0), StringGrid::kMaxColWidth);
+        QVERIFY(grid->colWidth(1) > 14 && grid->colWidth(1) < 100);
+        grid->setColWidth(2, 1 << 30);
+        QCOMPARE(grid->colWidth(2), StringGrid::kMaxColWidth);
+
+        // The text is drawn: dark pixels where it begins.
+        const auto inkIn = [this](const QRect& rect) {
+            const QImage image = grid->viewport()->grab().toImage();
+            int dark = 0;
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                for (int x = rect.left(); x <= std::min(rect.right(), image.width() - 1); ++x)
+                    dark += qGray(image.pixel(x, y)) < 128;
+            return dark;
+        };
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(0, 2)); // not selected
+        QVERIFY(inkIn(grid->cellRect(0, 1).adjusted(0, 0, -grid->colWidth(0) + 100, 0)) > 20);
+
+        // The next column is reached by scrolling, and its text is drawn too.
+        grid->scrollToCell(1, 1);
+        QVERIFY(grid->isInView(1, 1));
+        const QRect next = grid->cellRect(1, 1);
+        QVERIFY(next.left() >= 0 && next.right() < grid->viewport()->width());
+        QVERIFY(inkIn(next) > 5);
     }
 
     void fitColumns()

@@ -126,6 +126,29 @@ private slots:
         t.setCell(0, 1, "again");
         QCOMPARE(at(t, 0, 1), "again"s);
     }
+
+    // A table can tell for certain that no text ends with the marker, so a new table needs
+    // no look at its cells; any way a marked text gets in makes it say "maybe".
+    void mayHoldMarks()
+    {
+        QVERIFY(!load("a;b\nc\xA0d;e\n", ';').mayHoldMarks()); // 0xA0 inside only
+        QVERIFY(load("a;b\xA0\nc\n", ';').mayHoldMarks());
+        QVERIFY(load("a;b\nc\xA0", ';').mayHoldMarks()); // the file's last byte
+
+        core::CellTable t(2, 2);
+        t.setCell(1, 1, "x");
+        QVERIFY(!t.mayHoldMarks());
+        t.setCell(1, 1, "x\xA0");
+        QVERIFY(t.mayHoldMarks());
+        t.permuteRows(0, {1, 0});
+        t.moveColumn(0, 1);
+        core::CellTable moved = std::move(t);
+        QVERIFY(moved.mayHoldMarks());
+        core::CellTable copy = moved;
+        QVERIFY(copy.mayHoldMarks());
+        copy.clearCells();
+        QVERIFY(!copy.mayHoldMarks());
+    }
 };
 
 QTEST_MAIN(TestCellTable)

@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "controls/ListEdit.h"
 #include "controls/StringGrid.h"
 #include "core/Errors.h"
 #include "csvimport/GridImportDialog.h"
@@ -7,8 +8,10 @@
 #include "csvimport/SplitRuler.h"
 #include "tests/TestBytes.h"
 #include "tests/WindowControls.h"
+#include "tests/ui/WindowFixture.h"
 #include "ui/TfMain.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFile>
 #include <QFrame>
@@ -357,14 +360,45 @@ private slots:
         if (!titles)
             rows.prepend({"", "", ""});
         QCOMPARE(stateOf(*grid).cells, rows);
-        // The current cell keeps its column and row, moved into the new table; the selection
-        // is that cell.
-        const QPoint now(std::min(current.x(), 2), std::min(current.y(), int(rows.size()) - 1));
+        // The load passes through one column: the current cell goes to column 0 and keeps its
+        // row, moved into the new table; the selection is that cell.
+        QVERIFY(current.x() > 0);
+        const QPoint now(0, std::min(current.y(), int(rows.size()) - 1));
         QCOMPARE(grid->currentCell(), now);
         QCOMPARE(grid->selection(), (GridRect{now.x(), now.y(), now.x(), now.y()}));
         const QFontMetrics body(grid->font());
         QVERIFY(grid->colWidth(1) >= body.horizontalAdvance(QStringLiteral("Jan Jansen")) + 4);
         QVERIFY(grid->colWidth(2) >= 14);
+    }
+
+    // An import of a table shaped like the old one still reduces the selection to the
+    // current cell in column 0: after a click on "de" in the sample table, a transfer takes
+    // the group of that row, not the old selection.
+    void importOfTheSameShape()
+    {
+        WindowFixture window;
+        QVERIFY(window.open());
+        StringGrid* main = window.grid();
+        QTest::mouseClick(main->viewport(), Qt::LeftButton, {}, main->cellRect(2, 2).center());
+        QTRY_COMPARE(bytes(main->getCellEx(2, 2)), QByteArray("de\xA0"));
+        GridImportDialog::setFileChooser(
+            [path = write("zelfde.csv", "Groep;Voornaam;Tussen;Naam\r\n"
+                                        "4;Jelmar;van der;Vlietman\r\n"
+                                        "5;Roosje;de;Brink\r\n")] { return path; });
+        QTimer::singleShot(0, this, [] {
+            auto* dialog = qobject_cast<ImportSettingsDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            clickButton(child<QCheckBox>(dialog, "cbFirstRowHeaders"));
+            pressOk(dialog);
+        });
+        QTest::mouseClick(window.control<QAbstractButton>("tbImporteer"), Qt::LeftButton);
+        QTRY_COMPARE(main->rowCount(), 3);
+        QCOMPARE(main->colCount(), 4);
+        QCOMPARE(main->currentCell(), QPoint(0, 2));
+        QCOMPARE(main->selection(), (GridRect{0, 2, 0, 2}));
+        QTest::mouseClick(window.control<QAbstractButton>("tbNaarmemo"), Qt::LeftButton);
+        QTRY_COMPARE(QByteArray::fromStdString(window.control<ListEdit>("Memo")->text()),
+                     QByteArray("5\xA0\r\n"));
     }
 
     // "OK" in fixed-width mode: k + 1 columns, trimmed cells, rows never lowered; the current

@@ -1,3 +1,4 @@
+#include "WindowFixture.h"
 #include "controls/AlignLayout.h"
 #include "tests/TestBytes.h"
 #include "tests/WindowControls.h"
@@ -77,19 +78,11 @@ bool resizeWindow(int width, int height)
 class TestLayout : public QObject {
     Q_OBJECT
 
-private slots:
-    void init()
-    {
-        fMain = new TfMain;
-        fMain->show();
-        QVERIFY(QTest::qWaitForWindowExposed(fMain));
-    }
+    WindowFixture fixture;
 
-    void cleanup()
-    {
-        delete fMain;
-        fMain = nullptr;
-    }
+private slots:
+    void init() { QVERIFY(fixture.open()); }
+    void cleanup() { fixture.close(); }
 
     // The rules with the stored sizes, and halving toward zero where a gap is negative.
     void rules_data()

@@ -1,3 +1,4 @@
+#include "WindowFixture.h"
 #include "controls/PictureButton.h"
 #include "tests/TestBytes.h"
 #include "tests/WindowControls.h"
@@ -21,14 +22,12 @@ const char* const kTable[3][4] = {
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-private slots:
-    void init() { fMain = new TfMain; }
+    WindowFixture fixture;
 
-    void cleanup()
-    {
-        delete fMain;
-        fMain = nullptr;
-    }
+private slots:
+    // Not yet shown: some tests look at the window before its first showing.
+    void init() { QVERIFY(fixture.open(false)); }
+    void cleanup() { fixture.close(); }
 
     // Right after the show handler the titles carry the marker and no data cell does.
     void sampleTableAfterFormShow()

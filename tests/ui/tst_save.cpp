@@ -1,6 +1,7 @@
 // Saving the student list, through the application's own error display: this test has its
 // own main() so that the application object is Pluvana's and its arguments can be changed.
 #include "ListFixture.h"
+#include "WindowFixture.h"
 #include "app/Application.h"
 #include "controls/SaveFileDialog.h"
 #include "controls/SystemColors.h"
@@ -45,6 +46,7 @@ class TestSave : public QObject {
     Q_OBJECT
 
 private:
+    WindowFixture window;
     QTemporaryDir* dir = nullptr;
     QStringList errors;
     // What the dialog held each time it was shown, and the answers to give.
@@ -85,14 +87,11 @@ private slots:
             shownFileName << dialog.fileName;
             return answers.isEmpty() ? std::nullopt : answers.takeFirst();
         });
-        fMain = new TfMain;
-        fMain->show();
-        QVERIFY(QTest::qWaitForWindowExposed(fMain));
+        QVERIFY(window.open());
     }
     void cleanup()
     {
-        delete fMain;
-        fMain = nullptr;
+        window.close();
         SaveFileDialog::setAnswer({});
         Application::setErrorSink({});
         setArgument(std::nullopt);

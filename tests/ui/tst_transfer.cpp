@@ -1,4 +1,5 @@
 #include "ListFixture.h"
+#include "WindowFixture.h"
 #include "controls/SystemColors.h"
 
 #include <QTest>
@@ -11,18 +12,11 @@ class TestTransfer : public QObject {
 private:
     void transfer() { form::tbNaarmemo()->click(); }
 
+    WindowFixture fixture;
+
 private slots:
-    void init()
-    {
-        fMain = new TfMain;
-        fMain->show();
-        QVERIFY(QTest::qWaitForWindowExposed(fMain));
-    }
-    void cleanup()
-    {
-        delete fMain;
-        fMain = nullptr;
-    }
+    void init() { QVERIFY(fixture.open()); }
+    void cleanup() { fixture.close(); }
 
     void sampleTransfer()
     {
