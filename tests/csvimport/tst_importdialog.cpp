@@ -9,9 +9,12 @@
 #include "ui/TfMain.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -271,6 +274,99 @@ private slots:
         QVERIFY(child<QFrame>(&dialog, "separatorFrame")->isEnabled());
         QVERIFY(!child<SplitRuler>(&dialog, "ruler")->isEnabled());
         QCOMPARE(dialog.choices().separator, '-');
+    }
+
+    // Whatever changes the custom box's text, it ends holding the one character in force:
+    // the last one typed, pasted or dropped; an edit that adds none keeps the one before.
+    // Steps: "type <text>", "key <sequence>", "clip <text>" (fills the clipboard), "drop
+    // <text>" (dropped on the box's middle).
+    void customBoxHoldsTheSeparator_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("shown");
+        const QString kSelectAll = QStringLiteral("key Ctrl+A");
+        const QString kPaste = QStringLiteral("key Ctrl+V");
+        QTest::newRow("typing after") << QStringList{"type ;"} << ";";
+        QTest::newRow("typing before") << QStringList{"key Home", "type ;"} << ";";
+        QTest::newRow("typing twice") << QStringList{"type ;", "type ,"} << ",";
+        QTest::newRow("select all, type") << QStringList{kSelectAll, "type ;"} << ";";
+        QTest::newRow("paste after") << QStringList{"clip ;", "key End", kPaste} << ";";
+        QTest::newRow("paste before") << QStringList{"clip ;", "key Home", kPaste} << ";";
+        QTest::newRow("paste several: the last") << QStringList{"clip ,,;", kPaste} << ";";
+        QTest::newRow("paste ending in a line break")
+            << QStringList{"clip ;\n", "key Home", kPaste} << ";";
+        QTest::newRow("paste nothing usable") << QStringList{"clip \t", kPaste} << "X";
+        // Copy ",", type ";", select all and paste the ",".
+        QTest::newRow("copy, type, select all, paste")
+            << QStringList{"type ,", kSelectAll, "key Ctrl+C", "type ;", kSelectAll, kPaste} << ",";
+        QTest::newRow("select all, paste") << QStringList{"clip ;", kSelectAll, kPaste} << ";";
+        QTest::newRow("cut") << QStringList{kSelectAll, "key Ctrl+X"} << "X";
+        QTest::newRow("delete") << QStringList{"key Home", "key Delete"} << "X";
+        QTest::newRow("backspace") << QStringList{"key End", "key Backspace"} << "X";
+        QTest::newRow("select all, delete") << QStringList{kSelectAll, "key Delete"} << "X";
+        QTest::newRow("drop") << QStringList{"drop ;"} << ";";
+        QTest::newRow("drop several") << QStringList{"drop ;X,"} << ",";
+    }
+
+    void customBoxHoldsTheSeparator()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, shown);
+        const QByteArray file = "a;b,cXd\ne;f,gXh\n";
+        ImportSettingsDialog dialog(write("eigen.csv", file), file.toStdString());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        clickButton(child<QRadioButton>(&dialog, "rbCustom"));
+        auto* custom = child<QLineEdit>(&dialog, "edCustom");
+        custom->setFocus();
+        QTest::keyClicks(custom, QStringLiteral("X"));
+        QCOMPARE(custom->text(), QStringLiteral("X"));
+
+        for (const QString& step : steps) {
+            const QString verb = step.section(QLatin1Char(' '), 0, 0);
+            QString arg = step.section(QLatin1Char(' '), 1);
+            arg.replace(QLatin1String("\\n"), QLatin1String("\n"))
+                .replace(QLatin1String("\\t"), QLatin1String("\t"));
+            if (verb == QLatin1String("type")) {
+                QTest::keyClicks(custom, arg);
+            } else if (verb == QLatin1String("key")) {
+                // Ctrl and a letter carry the control character as their text, as they do
+                // on a real keyboard.
+                const QKeyCombination key = QKeySequence::fromString(arg)[0];
+                const bool ctrlLetter = key.keyboardModifiers() == Qt::ControlModifier &&
+                                        key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z;
+                if (ctrlLetter)
+                    QTest::sendKeyEvent(QTest::Click, custom, key.key(),
+                                        QString(QChar(key.key() - Qt::Key_A + 1)),
+                                        key.keyboardModifiers());
+                else
+                    QTest::keyClick(custom, key.key(), key.keyboardModifiers());
+            } else if (verb == QLatin1String("clip")) {
+                QGuiApplication::clipboard()->setText(arg);
+            } else if (verb == QLatin1String("drop")) {
+                QMimeData mime;
+                mime.setText(arg);
+                const QPoint at = custom->rect().center();
+                QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(custom, &enter);
+                QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(custom, &move);
+                QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(custom, &drop);
+            } else {
+                QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+            }
+        }
+
+        QCOMPARE(custom->text(), shown);
+        const char separator = shown.at(0).toLatin1();
+        QCOMPARE(dialog.choices().separator, separator);
+        QVERIFY(!dialog.choices().automatic);
+        // The preview is cut at the character the box shows.
+        const QMap<char, QList<QByteArrayList>> cut = {{';', {{"a", "b,cXd"}, {"e", "f,gXh"}}},
+                                                       {',', {{"a;b", "cXd"}, {"e;f", "gXh"}}},
+                                                       {'X', {{"a;b,c", "d"}, {"e;f,g", "h"}}}};
+        QCOMPARE(rowsOf(dialog.preview()->table()), cut.value(separator));
     }
 
     // Splits set, moved and removed on the ruler by mouse and keyboard re-cut the preview.
