@@ -73,6 +73,10 @@ core::CellTable buildTable(std::string fileBytes, const ImportChoices& choices, 
         return std::move(builder).finish(1, minRows);
     }
 
+    // A file is empty only without bytes or with a NUL first; one that starts with 0x1A has
+    // no line here, and gives the columns without a row of its own.
+    if (buffer.empty() || buffer.front() == '\0')
+        throw core::Error("File is empty");
     const std::vector<int> splits = sortedSplits(choices);
     FixedLineReader reader(textBeforeEof(buffer));
     std::string_view line;
@@ -80,8 +84,6 @@ core::CellTable buildTable(std::string fileBytes, const ImportChoices& choices, 
         cutFixed(line, splits, true, add);
         endRow();
     }
-    if (lines == 0)
-        throw core::Error("File is empty");
     return std::move(builder).finish(static_cast<int>(splits.size()) + 1, minRows);
 }
 

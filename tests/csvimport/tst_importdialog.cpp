@@ -486,6 +486,48 @@ private slots:
         QCOMPARE(grid->currentCell(), QPoint(1, 1));
     }
 
+    // Fixed-width files at the edges: one that starts with 0x1A has no line but is no empty
+    // file, so it loads as empty columns with the grid's rows; DEL is trimmed like the other
+    // control characters.
+    void okFixedModeEdges_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("split");
+        QTest::addColumn<QList<QByteArrayList>>("rows");
+        const QByteArrayList empty = {"", ""};
+        QTest::newRow("0x1A first")
+            << QByteArray("\x1a"
+                          "7 Jan\r\n")
+            << 1 << QList<QByteArrayList>{empty, empty, empty, empty, empty, empty};
+        QTest::newRow("DEL trimmed")
+            << QByteArray("\x7f"
+                          "7\x7f Jan\x7f\r\n")
+            << 3 << QList<QByteArrayList>{empty, {"7", "Jan"}, empty, empty, empty, empty};
+    }
+
+    void okFixedModeEdges()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, split);
+        QFETCH(QList<QByteArrayList>, rows);
+        QCOMPARE(grid->rowCount(), 6);
+        bool done = false;
+        const QByteArray what = failure([&] {
+            done = runImport(write("rand.csv", file), [split](ImportSettingsDialog* dialog) {
+                clickButton(child<QRadioButton>(dialog, "rbFixed"));
+                SplitRuler* ruler = dialog->preview()->ruler();
+                QTest::mouseClick(ruler, Qt::LeftButton, {},
+                                  QPoint(ruler->xOf(split), ruler->height() / 2));
+                QCOMPARE(ruler->splits(), std::vector<int>{split});
+                pressOk(dialog);
+            });
+        });
+        QCOMPARE(what, QByteArray("no failure"));
+        QVERIFY(errors.isEmpty());
+        QVERIFY(done);
+        QCOMPARE(stateOf(*grid).cells, rows);
+    }
+
     // A small file after a large one: separator mode leaves exactly the small table; fixed
     // mode keeps the large table's rows, empty.
     void smallAfterLarge()
