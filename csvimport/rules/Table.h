@@ -36,8 +36,11 @@ core::CellTable buildTable(std::string fileBytes, const ImportChoices& choices, 
 
 // The first maxLines lines of a file's head, cut as buildTable cuts them but from row 0,
 // fixed-width parts untrimmed; at most maxCols columns, and no cell longer than maxCellBytes.
+// The automatic separator is chosen from the head's first two lines whole; for the display
+// each line is cut short at maxLineBytes before it is cut into fields.
 core::CellTable buildPreview(std::string_view head, const ImportChoices& choices, int maxLines = 10,
-                             int maxCols = 256, size_t maxCellBytes = 4096);
+                             int maxCols = 256, size_t maxCellBytes = 4096,
+                             size_t maxLineBytes = size_t{1} << 20);
 
 // The length of the longest fixed-width line; `bytes` may be one piece of a longer text, with
 // the state carrying over from the previous piece.

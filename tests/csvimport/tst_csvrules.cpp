@@ -485,7 +485,8 @@ private slots:
         const std::string head = csv::readHead(p, 10, 1 << 20);
         QVERIFY(head.size() >= 11 * 9);
         QVERIFY(head.size() < size_t(content.size()));
-        QCOMPARE(csv::readHead(p, 10, 50).size(), size_t(50));
+        // The limit counts from the end of the first two lines, which are read whole.
+        QCOMPARE(csv::readHead(p, 10, 50).size(), size_t(2 * 9 + 50));
         QCOMPARE(csv::longestFixedLine(p), size_t(16));
     }
 };

@@ -369,6 +369,28 @@ private slots:
         QCOMPARE(rowsOf(dialog.preview()->table()), cut.value(separator));
     }
 
+    // "Automatic" decides from the first two whole lines in the preview as in the load, even
+    // when the first line is longer than the part of the file a preview otherwise reads.
+    void previewAndLoadChooseTheSameSeparator()
+    {
+        const QByteArray longField((1 << 20) + 4096, 'x');
+        const QByteArray file = "a;b" + longField + ",c,d,e\r\nf;g,h,i,j\r\n";
+        QList<QByteArrayList> preview;
+        QVERIFY(runImport(write("lang-eerst.csv", file), [&](ImportSettingsDialog* dialog) {
+            preview = rowsOf(dialog->preview()->table());
+            pressOk(dialog);
+        }));
+        QCOMPARE(preview.size(), 2);
+        QCOMPARE(preview[1], (QByteArrayList{"f;g", "h", "i", "j"}));
+        // The first line is cut short for the display, after the separator was chosen.
+        QVERIFY(preview[0][0].startsWith("a;bxxx"));
+        const QList<QByteArrayList> loaded = stateOf(*grid).cells;
+        QCOMPARE(loaded.size(), 3);
+        QCOMPARE(loaded[2], preview[1]);
+        QCOMPARE(loaded[1].mid(1), (QByteArrayList{"c", "d", "e"}));
+        QCOMPARE(loaded[1][0], "a;b" + longField);
+    }
+
     // Splits set, moved and removed on the ruler by mouse and keyboard re-cut the preview.
     void fixedWidthRuler()
     {
