@@ -391,6 +391,46 @@ private slots:
         QCOMPARE(loaded[1][0], "a;b" + longField);
     }
 
+    // Disabled controls look disabled: greyed texts, and the custom box on the face colour.
+    void disabledControlsLookDisabled()
+    {
+        const QByteArray file = "a;b\r\n";
+        ImportSettingsDialog dialog(write("grijs.csv", file), file.toStdString());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* frame = child<QFrame>(&dialog, "separatorFrame");
+        auto* custom = child<QLineEdit>(&dialog, "edCustom");
+        // The darkest pixel of a picture: the texts'.
+        auto darkest = [](const QImage& image) {
+            int least = 255;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    least = std::min(least, qGray(image.pixel(x, y)));
+            return least;
+        };
+        auto boxFace = [&] {
+            return custom->grab().toImage().pixelColor(4, custom->height() / 2);
+        };
+
+        clickButton(child<QRadioButton>(&dialog, "rbCustom"));
+        QVERIFY(frame->isEnabled() && custom->isEnabled());
+        const int enabledText = darkest(frame->grab().toImage());
+        const int enabledCaption =
+            darkest(child<QRadioButton>(&dialog, "rbFixed")->grab().toImage());
+        QCOMPARE(boxFace(), QColor(255, 255, 255));
+        QVERIFY2(enabledText < 40, qPrintable(QString::number(enabledText)));
+
+        clickButton(child<QRadioButton>(&dialog, "rbFixed"));
+        QVERIFY(!frame->isEnabled() && !custom->isEnabled());
+        const int disabledText = darkest(frame->grab().toImage());
+        QVERIFY2(disabledText > enabledText + 60,
+                 qPrintable(QStringLiteral("%1 / %2").arg(disabledText).arg(enabledText)));
+        QVERIFY(boxFace() != QColor(255, 255, 255));
+        // The mode radio that stays enabled keeps its black caption.
+        QCOMPARE(darkest(child<QRadioButton>(&dialog, "rbFixed")->grab().toImage()),
+                 enabledCaption);
+    }
+
     // Splits set, moved and removed on the ruler by mouse and keyboard re-cut the preview.
     void fixedWidthRuler()
     {
