@@ -11,12 +11,13 @@ namespace {
 
 // The transfer button and the two labels, in this order, each step reading what the one
 // before it left: the button centred on the splitter's left edge, the labels centred in the
-// gaps on either side of it. Lefts of the splitter and of the top panel's controls share one
-// scale, as the top panel starts at the window's left edge.
+// gaps on either side of it. The top panel starts at the left edge of the window's content,
+// so the splitter's Left is taken from that edge too: the window's content may be scrolled.
 void placeAboveSplitter(TfMain& w)
 {
+    const int splitterLeft = w.Splitter->x() - w.AdvPanel1->x();
     AlignLayout::setLeft(w.tbNaarmemo,
-                         layoutrules::naarmemoLeft(w.Splitter->x(), w.tbNaarmemo->width()));
+                         layoutrules::naarmemoLeft(splitterLeft, w.tbNaarmemo->width()));
     AlignLayout::setLeft(w.lCSV, layoutrules::csvLeft(w.tbNaarmemo->x(), w.tbStop->width(),
                                                       w.tbImporteer->width(), w.lCSV->width()));
     AlignLayout::setLeft(w.lZBR, layoutrules::zbrLeft(w.tbNaarmemo->x(), w.tbNaarmemo->width(),
