@@ -48,7 +48,7 @@ QString GridImportDialog::chooseFile()
         return fileChooser()();
     // An existing file only, as a full path; the program's current folder stays as it is.
     return QFileDialog::getOpenFileName(grid_->window(), QString(), QString(),
-                                        QStringLiteral("*.csv (*.csv)"));
+                                        QStringLiteral("*.csv"));
 }
 
 bool GridImportDialog::openAndExecute()

@@ -10,7 +10,9 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFrame>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -806,6 +808,32 @@ private slots:
         }));
         QVERIFY(previewCells > 0 && previewCells <= 4096);
         QFile::remove(huge);
+    }
+
+    // The open-file dialog offers one file type, shown as "*.csv".
+    void openDialogOffersCsvFiles()
+    {
+        GridImportDialog::setFileChooser({});
+        QStringList types;
+        QStringList filters;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            filters = dialog->nameFilters();
+            auto* box = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            for (int i = 0; box && i < box->count(); ++i)
+                types << box->itemText(i);
+            dialog->reject();
+        });
+        poll.start(10);
+        const GridState before = stateOf(*grid);
+        QVERIFY(!importer->openAndExecute());
+        QCOMPARE(filters, QStringList{QStringLiteral("*.csv")});
+        QCOMPARE(types, QStringList{QStringLiteral("*.csv")});
+        QCOMPARE(stateOf(*grid), before);
     }
 
     // "Importeer" in the main window runs the import.
