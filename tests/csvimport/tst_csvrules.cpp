@@ -485,9 +485,19 @@ private slots:
         const std::string head = csv::readHead(p, 10, 1 << 20);
         QVERIFY(head.size() >= 11 * 9);
         QVERIFY(head.size() < size_t(content.size()));
-        // The limit counts from the end of the first two lines, which are read whole.
-        QCOMPARE(csv::readHead(p, 10, 50).size(), size_t(2 * 9 + 50));
+        // The limit counts from the end of the first two lines, which are read whole: the
+        // second ends at its CR, 17 bytes in.
+        QCOMPARE(csv::readHead(p, 10, 50).size(), size_t(17 + 50));
         QCOMPARE(csv::longestFixedLine(p), size_t(16));
+
+        // A first line longer than the limit is still read whole, and the second after it.
+        const QByteArray longFirst = QByteArray(3000, 'x') + ";a\r\n" + content;
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(longFirst);
+        file.close();
+        const std::string longHead = csv::readHead(p, 10, 50);
+        QCOMPARE(longHead.size(), size_t(3000 + 4 + 8 + 50));
+        QCOMPARE(bytes(longHead), longFirst.left(3000 + 4 + 8 + 50));
     }
 };
 
