@@ -6,6 +6,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
 
@@ -16,16 +17,23 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral("nl.pluvana.Pluvana"));
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    // The classic desktop colours, whatever theme the desktop has.
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, syscolors::btnFace());
-    pal.setColor(QPalette::Button, syscolors::btnFace());
-    pal.setColor(QPalette::Base, syscolors::window());
-    pal.setColor(QPalette::Text, syscolors::windowText());
-    pal.setColor(QPalette::WindowText, syscolors::windowText());
-    pal.setColor(QPalette::ButtonText, syscolors::windowText());
-    pal.setColor(QPalette::Highlight, QColor(0, 120, 215));
-    pal.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
+    // The classic desktop colours, whatever theme the desktop has, for enabled controls in
+    // active and inactive windows. Disabled controls keep the style's greyed texts on the
+    // face colour, so that they look disabled.
+    QPalette pal = style()->standardPalette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Window, syscolors::btnFace());
+        pal.setColor(group, QPalette::Button, syscolors::btnFace());
+        pal.setColor(group, QPalette::Base, syscolors::window());
+        pal.setColor(group, QPalette::Text, syscolors::windowText());
+        pal.setColor(group, QPalette::WindowText, syscolors::windowText());
+        pal.setColor(group, QPalette::ButtonText, syscolors::windowText());
+        pal.setColor(group, QPalette::Highlight, QColor(0, 120, 215));
+        pal.setColor(group, QPalette::HighlightedText, QColor(255, 255, 255));
+    }
+    pal.setColor(QPalette::Disabled, QPalette::Window, syscolors::btnFace());
+    pal.setColor(QPalette::Disabled, QPalette::Button, syscolors::btnFace());
+    pal.setColor(QPalette::Disabled, QPalette::Base, syscolors::btnFace());
     setPalette(pal);
 
     loadTranslations();

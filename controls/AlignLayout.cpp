@@ -106,8 +106,7 @@ QSize AlignLayout::neededSize() const
 {
     int stackWidth = 0;  // the widest minimum of the top and bottom controls
     int stackHeight = 0; // their heights together
-    int rowWidth = 0;    // the left and right controls and the filling one side by side
-    int rowHeight = 0;   // their largest minimum height
+    int rowWidth = 0;    // the left and right controls side by side
     for (const Item& item : items_) {
         const QWidget* w = item.widget;
         if (!w || w->isHidden())
@@ -121,17 +120,13 @@ QSize AlignLayout::neededSize() const
         case Align::Left:
         case Align::Right:
             rowWidth += std::max(w->width(), w->minimumWidth());
-            rowHeight = std::max(rowHeight, w->minimumHeight());
             break;
         case Align::Client:
-            rowWidth += w->minimumWidth();
-            rowHeight = std::max(rowHeight, w->minimumHeight());
-            break;
         case Align::None:
             break;
         }
     }
-    return {std::max(stackWidth, rowWidth) + 2 * inset_, stackHeight + rowHeight + 2 * inset_};
+    return {std::max(stackWidth, rowWidth) + 2 * inset_, stackHeight + 2 * inset_};
 }
 
 AlignLayout::Align AlignLayout::alignmentOf(const QWidget* child) const

@@ -42,7 +42,9 @@ public:
     // Lets the container scroll its aligned controls, as a form that scrolls automatically:
     // when the container is narrower or lower than neededSize(), scroll bars appear at its
     // right and bottom edges, the controls are aligned in an area of the needed size and the
-    // scroll bars shift that area. Positions stay relative to the container's top-left corner.
+    // scroll bars shift that area. Otherwise the area is the part the scroll bars leave, so
+    // top and bottom controls follow its width. Positions stay relative to the container's
+    // top-left corner.
     void setAutoScroll(bool on);
     bool autoScroll() const { return autoScroll_; }
     QScrollBar* horizontalScrollBar() const { return hbar_; }
@@ -51,9 +53,11 @@ public:
     // The part of the container that shows its controls: all of it but the scroll bars.
     QRect clientRect() const;
 
-    // The least size the aligned controls need side by side: the widths of the left and right
-    // controls plus the minimum width of the filling one, the heights of the top and bottom
-    // controls plus the largest minimum height in between; with the inset on each side.
+    // The size the container scrolls over when it is smaller: the widths of the left and
+    // right controls side by side and the heights of the top and bottom controls together,
+    // each with the inset on each side (and at least the widest minimum of a top or bottom
+    // control). The filling control's minimum size does not count: where there is less room
+    // it keeps its minimum size and is cut off at the container's edge.
     QSize neededSize() const;
 
     // The alignment `child` was added with; None for a control this layout does not align.

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QSvgRenderer>
+#include <QtMath>
 
 PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent)
 {
@@ -17,20 +18,30 @@ PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent)
 void PictureButton::setPicture(const QString& path)
 {
     picture_ = path;
-    image_ = QImage(kPictureSize, kPictureSize, QImage::Format_ARGB32_Premultiplied);
+    image_ = QImage();
+    renderPicture(devicePixelRatioF());
+    update();
+}
+
+void PictureButton::renderPicture(qreal ratio)
+{
+    if (!image_.isNull() && image_.devicePixelRatio() == ratio)
+        return;
+    const int side = qCeil(kPictureSize * ratio);
+    image_ = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
     image_.fill(Qt::transparent);
-    QSvgRenderer renderer(path);
+    QSvgRenderer renderer(picture_);
     QPainter p(&image_);
-    renderer.render(&p, QRectF(0, 0, kPictureSize, kPictureSize));
+    renderer.render(&p, QRectF(0, 0, side, side));
     p.end();
+    image_.setDevicePixelRatio(ratio);
 
     // The shadow is the picture's silhouette in grey.
     shadow_ = image_;
     QPainter s(&shadow_);
     s.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    s.fillRect(shadow_.rect(), QColor(128, 128, 128));
+    s.fillRect(QRectF(0, 0, kPictureSize, kPictureSize), QColor(128, 128, 128));
     s.end();
-    update();
 }
 
 void PictureButton::enterEvent(QEnterEvent* event)
@@ -63,6 +74,8 @@ void PictureButton::paintEvent(QPaintEvent*)
     const int top = (height() - (kPictureSize + kGap + textHeight)) / 2;
     const int lift = hot_ && !down ? -1 : 0;
     const QPoint picturePos((width() - kPictureSize) / 2 + lift, top + lift);
+    // The window may have moved to a screen of another scale since the last paint.
+    renderPicture(devicePixelRatioF());
     if (hot_ && !down)
         p.drawImage(picturePos + QPoint(2, 2), shadow_);
     p.drawImage(picturePos, image_);

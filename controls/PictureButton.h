@@ -4,7 +4,8 @@
 #include <QColor>
 #include <QImage>
 
-// A large flat tool button: a 64 by 64 picture above its caption. Idle it shows the panel's
+// A large flat tool button: a 64 by 64 picture above its caption, rendered sharp at the
+// screen's device pixel ratio. Idle it shows the panel's
 // colour; under the pointer a rounded face, the picture lifted and its grey shadow; pressed a
 // darker face. It never takes the keyboard focus; Alt and the underlined letter click it.
 class PictureButton : public QAbstractButton {
@@ -31,8 +32,11 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Renders the picture and its shadow for the device pixel ratio, unless they are.
+    void renderPicture(qreal ratio);
+
     QString picture_;
-    QImage image_;
-    QImage shadow_;
+    QImage image_;  // kPictureSize square in device-independent pixels
+    QImage shadow_; // the picture's silhouette in grey
     bool hot_ = false;
 };

@@ -58,7 +58,7 @@ inline constexpr const char* kSaveDefaultExt = "zbr";
 // --- The import ----------------------------------------------------------------------------
 
 // The open-file dialog's filter.
-inline constexpr const char* kOpenFilter = "*.csv (*.csv)";
+inline constexpr const char* kOpenFilter = "*.csv";
 
 // The import settings dialog.
 inline constexpr const char* kImportSettingsTitle = "Import instellingen";

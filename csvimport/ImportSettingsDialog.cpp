@@ -3,6 +3,7 @@
 #include "app/ErrorDisplay.h"
 #include "app/HandlerSlot.h"
 #include "controls/TextCodec.h"
+#include "core/Cp1252.h"
 #include "core/Errors.h"
 #include "core/Messages.h"
 #include "csvimport/PreviewGrid.h"
@@ -14,13 +15,14 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
+#include <QValidator>
 #include <algorithm>
+#include <optional>
 
 namespace {
 // The widest ruler the dialog offers, in characters.
@@ -32,6 +34,48 @@ QRadioButton* radio(const QString& caption, const char* name, QWidget* parent)
     button->setObjectName(QString::fromLatin1(name));
     return button;
 }
+
+// Keeps the custom separator box at exactly one character, whichever way its text changes
+// (typing, pasting, cutting, dropping, deleting, undoing): the last usable character that
+// the change put before the cursor, or, when the change added none, the character the box
+// held before. Usable is a printable character that Windows-1252 can hold, or a letter
+// that folds to one.
+class OneCharacter : public QValidator {
+public:
+    OneCharacter(QChar initial, QObject* parent) : QValidator(parent), kept_(initial) {}
+
+    State validate(QString& input, int& pos) const override
+    {
+        QChar chosen = kept_;
+        for (int i = std::min<int>(pos, static_cast<int>(input.size())) - 1; i >= 0; --i) {
+            if (const std::optional<QChar> usable = usableChar(input.at(i))) {
+                chosen = *usable;
+                break;
+            }
+        }
+        input = QString(chosen);
+        pos = 1;
+        return Acceptable;
+    }
+
+    // The character the box holds from now on.
+    void keep(QChar ch) { kept_ = ch; }
+
+private:
+    static std::optional<QChar> usableChar(QChar ch)
+    {
+        if (ch.isSurrogate() || !ch.isPrint())
+            return std::nullopt;
+        if (core::unicodeToCp1252(ch.unicode()) >= 0)
+            return ch;
+        const QChar folded = textcodec::foldChar(ch.unicode());
+        if (folded == QLatin1Char('?'))
+            return std::nullopt;
+        return folded;
+    }
+
+    QChar kept_;
+};
 } // namespace
 
 ImportSettingsDialog::ImportSettingsDialog(const QString& path, std::string head, QWidget* parent)
@@ -77,12 +121,21 @@ ImportSettingsDialog::ImportSettingsDialog(const QString& path, std::string head
     rbAutomatic_->setChecked(true);
     edCustom_ = new QLineEdit(QStringLiteral(","), this);
     edCustom_->setObjectName(QStringLiteral("edCustom"));
-    edCustom_->setMaxLength(1);
     edCustom_->setFixedWidth(28);
     edCustom_->setAlignment(Qt::AlignCenter);
     edCustom_->setContextMenuPolicy(Qt::NoContextMenu);
     edCustom_->setEnabled(false);
-    edCustom_->installEventFilter(this);
+    auto* oneCharacter = new OneCharacter(QLatin1Char(custom_), edCustom_);
+    edCustom_->setValidator(oneCharacter);
+    // Every edit ends with one character in the box, and that character is the separator.
+    connect(edCustom_, &QLineEdit::textEdited, this, [this, oneCharacter](const QString& text) {
+        if (text.isEmpty())
+            return;
+        oneCharacter->keep(text.at(0));
+        custom_ = textcodec::encode(text).front();
+        separator_ = custom_;
+        refill();
+    });
     grid->addWidget(rbAutomatic_, 0, 2);
     auto* customRow = new QHBoxLayout;
     customRow->addWidget(rbCustom_);
@@ -183,26 +236,6 @@ void ImportSettingsDialog::separatorChosen(QAbstractButton* button)
     else if (button == rbCustom_)
         separator_ = custom_;
     refill();
-}
-
-bool ImportSettingsDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != edCustom_ || event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    const QString text = key->text();
-    if (text.isEmpty() || text.at(0).unicode() < 0x20 || text.at(0).unicode() == 0x7f) {
-        // Editing keys would empty the box; moving and leaving it (Tab, Enter, Esc) go on.
-        const int k = key->key();
-        return k == Qt::Key_Backspace || k == Qt::Key_Delete;
-    }
-    // Typing replaces the box's one character and makes it the separator.
-    const QString typed = text.right(1);
-    edCustom_->setText(typed);
-    custom_ = textcodec::encode(typed).front();
-    separator_ = custom_;
-    refill();
-    return true;
 }
 
 void ImportSettingsDialog::refill()

@@ -21,8 +21,9 @@ class ImportSettingsDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // `head` is the start of the file (enough for the preview); `path` is read again only
-    // when "Fixed" needs the length of the file's longest line.
+    // `head` is the start of the file: its first two lines whole, from which "Automatic"
+    // chooses the separator as the load does, and enough for the preview. `path` is read
+    // again only when "Fixed" needs the length of the file's longest line.
     ImportSettingsDialog(const QString& path, std::string head, QWidget* parent = nullptr);
 
     // The user's choices at this moment.
@@ -34,7 +35,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void modeChosen(QAbstractButton* button);

@@ -15,11 +15,12 @@
 
 // The transfer button and the two labels, in this order, each step reading what the one
 // before it left: the button centred on the splitter's left edge, the labels centred in the
-// gaps on either side of it. Lefts of the splitter and of the top panel's controls share one
-// scale, as the top panel starts at the window's left edge.
+// gaps on either side of it. The top panel starts at the left edge of the window's content,
+// so the splitter's Left is taken from that edge too: the window's content may be scrolled.
 void TfMain::placeAboveSplitter()
 {
-    AlignLayout::setLeft(tbNaarmemo, layoutrules::naarmemoLeft(Splitter->x(), tbNaarmemo->width()));
+    const int splitterLeft = Splitter->x() - AdvPanel1->x();
+    AlignLayout::setLeft(tbNaarmemo, layoutrules::naarmemoLeft(splitterLeft, tbNaarmemo->width()));
     AlignLayout::setLeft(lCSV, layoutrules::csvLeft(tbNaarmemo->x(), tbStop->width(),
                                                     tbImporteer->width(), lCSV->width()));
     AlignLayout::setLeft(lZBR, layoutrules::zbrLeft(tbNaarmemo->x(), tbNaarmemo->width(),

@@ -86,16 +86,20 @@ void FieldCutter::cut(char* p, char* end, std::optional<char> sep, Emit&& emit)
 // Cuts a fixed-width line at split positions (ascending; a split at n falls after the n-th
 // byte) into splits.size() + 1 parts and calls emit(std::string_view) for each. A line too
 // short for a split gives short or empty parts. With `trim`, every part loses its leading
-// and trailing spaces and control characters.
+// and trailing spaces and control characters (bytes up to 0x20, and 0x7F).
 template <typename Emit>
 void cutFixed(std::string_view line, const std::vector<int>& splits, bool trim, Emit&& emit)
 {
     auto part = [&](size_t from, size_t to) {
         std::string_view text = line.substr(from, to - from);
         if (trim) {
-            while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+            // Spaces and control characters, DEL included.
+            const auto blank = [](char c) {
+                return static_cast<unsigned char>(c) <= ' ' || c == '\x7f';
+            };
+            while (!text.empty() && blank(text.front()))
                 text.remove_prefix(1);
-            while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+            while (!text.empty() && blank(text.back()))
                 text.remove_suffix(1);
         }
         emit(text);

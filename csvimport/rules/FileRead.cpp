@@ -130,29 +130,55 @@ std::string readHead(const std::string& path, int lines, size_t maxBytes)
     File file(path, cannotOpen(path));
     std::string head;
     constexpr size_t kPiece = 64 * 1024;
+    // One more line end than lines shown: the last line shown is then whole. A CR LF pair
+    // counts twice, so separator mode needs twice as many end bytes.
+    const size_t wanted = static_cast<size_t>(lines) + 1;
     size_t crs = 0;
     size_t ends = 0;
-    while (head.size() < maxBytes) {
+    bool nul = false;
+    // The first two separator-mode lines are read whole, however long: the automatic
+    // separator is chosen from them, for the preview as for the load. The limit counts from
+    // their end.
+    int wholeLines = 0;
+    bool afterCr = false;
+    size_t limit = 0;
+    for (;;) {
         const size_t from = head.size();
-        head.resize(std::min(maxBytes, from + kPiece));
-        const long long got = file.read(head.data() + from, head.size() - from);
+        const size_t piece = wholeLines < 2 ? kPiece : std::min(kPiece, limit - from);
+        if (piece == 0)
+            break;
+        if (from + piece > kMaxFileBytes)
+            throw core::Error(tooLarge(path));
+        head.resize(from + piece);
+        const long long got = file.read(head.data() + from, piece);
         if (got < 0)
             throw core::Error(readError(path));
         head.resize(from + static_cast<size_t>(got));
         if (got == 0)
             break;
         for (size_t i = from; i < head.size(); ++i) {
-            crs += head[i] == '\r';
-            ends += head[i] == '\r' || head[i] == '\n';
+            const char c = head[i];
+            crs += c == '\r';
+            ends += c == '\r' || c == '\n';
+            nul = nul || c == '\0';
+            if (wholeLines < 2) {
+                // A NUL ends the text, and with it the second line; LF after CR ends nothing.
+                if (c == '\0')
+                    wholeLines = 2;
+                else if (c == '\r' || (c == '\n' && !afterCr))
+                    ++wholeLines;
+                afterCr = c == '\r';
+                if (wholeLines == 2)
+                    limit = std::max(i + 1, std::min(i + 1 + maxBytes, kMaxFileBytes));
+            }
         }
-        // One more line end than lines shown: the last line shown is then whole. A CR LF
-        // pair counts twice, so separator mode needs twice as many end bytes.
-        const size_t wanted = static_cast<size_t>(lines) + 1;
-        if (crs >= wanted && ends >= 2 * wanted)
-            break;
-        if (head.find('\0') != std::string::npos && crs >= wanted)
+        if (wholeLines < 2)
+            continue;
+        if (crs >= wanted && (ends >= 2 * wanted || nul))
             break;
     }
+    if (wholeLines >= 2 && head.size() > limit)
+        head.resize(limit);
     return head;
 }
 

@@ -19,8 +19,11 @@ std::string readWholeFile(const std::string& path, OpenFailure failure);
 // The largest file readWholeFile takes: row and column numbers must stay within int.
 inline constexpr size_t kMaxFileBytes = (size_t{1} << 31) - 64;
 
-// Reads the start of a file: at least enough for `lines` lines of either mode, at most
-// maxBytes (less at the end of the file). Throws core::Error "Cannot open file <path>".
+// Reads the start of a file: the first two separator-mode lines whole, however long (the
+// automatic separator is chosen from them), then enough for `lines` lines of either mode
+// within maxBytes more (less at the end of the file). Throws core::Error "Cannot open file
+// <path>" when the file cannot be opened, and core::Error with the path when it cannot be
+// read or its first two lines are too long for this program.
 std::string readHead(const std::string& path, int lines, size_t maxBytes);
 
 // The length of the longest fixed-width line of a file, read piece by piece. Throws

@@ -74,6 +74,10 @@ core::CellTable buildTable(std::string fileBytes, const ImportChoices& choices, 
         return std::move(builder).finish(1, minRows);
     }
 
+    // A file is empty only without bytes or with a NUL first; one that starts with 0x1A has
+    // no line here, and gives the columns without a row of its own.
+    if (buffer.empty() || buffer.front() == '\0')
+        throw core::Error("File is empty");
     const std::vector<int> splits = sortedSplits(choices);
     FixedLineReader reader(textBeforeEof(buffer));
     std::string_view line;
@@ -81,45 +85,58 @@ core::CellTable buildTable(std::string fileBytes, const ImportChoices& choices, 
         cutFixed(line, splits, true, add);
         endRow();
     }
-    if (lines == 0)
-        throw core::Error(msg::kFileIsEmpty);
     return std::move(builder).finish(static_cast<int>(splits.size()) + 1, minRows);
 }
 
 core::CellTable buildPreview(std::string_view head, const ImportChoices& choices, int maxLines,
-                             int maxCols, size_t maxCellBytes)
+                             int maxCols, size_t maxCellBytes, size_t maxLineBytes)
 {
-    core::CellTable::Builder builder(0, std::string(head));
-    std::string& buffer = builder.buffer();
+    // The separator is chosen from the whole head, as the load chooses it from the whole
+    // file; only the lines shown are copied, each cut short at maxLineBytes.
+    std::optional<char> sep;
+    std::vector<std::string_view> shown;
+    std::string_view line;
+    size_t total = 0;
+    auto take = [&](auto& reader) {
+        while (static_cast<int>(shown.size()) < maxLines && reader.next(line)) {
+            shown.push_back(line.substr(0, maxLineBytes));
+            total += shown.back().size();
+        }
+    };
+    if (!choices.fixedWidth) {
+        const std::string_view text = textBeforeNul(head);
+        sep = separatorFor(text, choices);
+        LineReader reader(text);
+        take(reader);
+    } else {
+        FixedLineReader reader(textBeforeEof(head));
+        take(reader);
+    }
+    std::string copy;
+    copy.reserve(total);
+    for (std::string_view part : shown)
+        copy.append(part);
+
+    core::CellTable::Builder builder(0, std::move(copy));
+    char* at = builder.buffer().data();
     int cols = 0;
     auto add = [&](std::string_view field) {
         if (cols++ < maxCols)
             builder.addField(field.substr(0, maxCellBytes));
     };
-    int lines = 0;
-    std::string_view line;
-    if (!choices.fixedWidth) {
-        const std::string_view text = textBeforeNul(buffer);
-        const std::optional<char> sep = separatorFor(text, choices);
-        LineReader reader(text);
-        FieldCutter cutter;
-        while (lines < maxLines && reader.next(line)) {
-            char* begin = buffer.data() + (line.data() - buffer.data());
-            cols = 0;
-            cutter.cut(begin, begin + line.size(), sep, add);
-            builder.endRow();
-            ++lines;
-        }
-        return std::move(builder).finish(1, 0);
-    }
+    FieldCutter cutter;
     const std::vector<int> splits = sortedSplits(choices);
-    FixedLineReader reader(textBeforeEof(buffer));
-    while (lines < maxLines && reader.next(line)) {
+    for (std::string_view part : shown) {
         cols = 0;
-        cutFixed(line, splits, false, add);
+        if (!choices.fixedWidth)
+            cutter.cut(at, at + part.size(), sep, add);
+        else
+            cutFixed(std::string_view(at, part.size()), splits, false, add);
         builder.endRow();
-        ++lines;
+        at += part.size();
     }
+    if (!choices.fixedWidth)
+        return std::move(builder).finish(1, 0);
     return std::move(builder).finish(std::min(static_cast<int>(splits.size()) + 1, maxCols), 0);
 }
 

@@ -29,14 +29,18 @@ bool hasLine(std::string_view bytes);
 // choices.titlesOnTop, else at row 1 (row 0 then stays empty). Separator mode: one row per
 // line, fields after the quote rules, as many columns as the widest line has fields (at
 // least 1). Fixed-width mode: splits + 1 columns, every part trimmed. The table has at least
-// minRows rows. Throws core::Error "File is empty" when the file yields no line. The file's
-// bytes become the table's storage: fields are cut in place, never copied one by one.
+// minRows rows. Throws core::Error "File is empty" when the file has no bytes or a NUL first
+// (in separator mode exactly when it yields no line). The file's bytes become the table's
+// storage: fields are cut in place, never copied one by one.
 core::CellTable buildTable(std::string fileBytes, const ImportChoices& choices, int minRows);
 
 // The first maxLines lines of a file's head, cut as buildTable cuts them but from row 0,
 // fixed-width parts untrimmed; at most maxCols columns, and no cell longer than maxCellBytes.
+// The automatic separator is chosen from the head's first two lines whole; for the display
+// each line is cut short at maxLineBytes before it is cut into fields.
 core::CellTable buildPreview(std::string_view head, const ImportChoices& choices, int maxLines = 10,
-                             int maxCols = 256, size_t maxCellBytes = 4096);
+                             int maxCols = 256, size_t maxCellBytes = 4096,
+                             size_t maxLineBytes = size_t{1} << 20);
 
 // The length of the longest fixed-width line; `bytes` may be one piece of a longer text, with
 // the state carrying over from the previous piece.

@@ -9,16 +9,22 @@
 namespace {
 
 // A window like the main one: a left control, the splitter, and a control that fills the
-// rest with a minimum width of 300; the window scrolls when it is too small for them.
+// rest with a minimum width of 300; the window scrolls when it is too narrow for the left
+// control and the splitter, or too low for a top control of topHeight pixels if any.
 struct Fixture {
     QWidget window;
     QWidget* left;
     SplitterBar* splitter;
     QWidget* rest;
 
-    explicit Fixture(int leftMinimum, int width = 919)
+    explicit Fixture(int leftMinimum, int width = 919, int topHeight = 0)
     {
         window.resize(width, 420);
+        if (topHeight > 0) {
+            auto* top = new QWidget(&window);
+            top->setProperty("align", "alTop");
+            top->resize(width, topHeight);
+        }
         left = new QWidget(&window);
         left->setProperty("align", "alLeft");
         left->setMinimumWidth(leftMinimum);
@@ -116,36 +122,33 @@ private slots:
         QCOMPARE(f.splitter->x(), leftWidth);
         QCOMPARE(f.splitter->width(), 10);
         // The rest takes what is left, but never less than its 300: then it is cut off at
-        // the window's right edge and the window scrolls.
+        // the window's right edge. The window does not scroll for it.
         QCOMPARE(f.rest->x(), leftWidth + 10);
         QCOMPARE(f.rest->width(), std::max(300, 919 - leftWidth - 10));
-        QCOMPARE(f.rest->x() + f.rest->width() > 919,
-                 !AlignLayout::of(f.rest)->horizontalScrollBar()->isHidden());
+        QVERIFY(AlignLayout::of(f.rest)->horizontalScrollBar()->isHidden());
     }
 
-    // Dragged far right, the list keeps its 300 pixels beyond the window's right edge; the
-    // window's scroll bar brings it into view.
-    void farRightCutsOffAndScrolls()
+    // Dragged far right, the list keeps its 300 pixels and is cut off at the window's right
+    // edge; the window does not scroll, as the left control and the splitter fit.
+    void farRightCutsOff()
     {
         Fixture f(353);
         QVERIFY(f.show());
         drag(f.splitter, 1000);
         QCOMPARE(f.left->width(), 879);
         QCOMPARE(f.rest->geometry(), QRect(889, 0, 300, f.rest->height()));
-        QScrollBar* bar = AlignLayout::of(f.rest)->horizontalScrollBar();
-        QVERIFY(!bar->isHidden());
-        QCOMPARE(bar->maximum(), 879 + 10 + 300 - 919);
-        bar->setValue(bar->maximum());
-        QCOMPARE(f.rest->x() + f.rest->width(), 919);
-        QCOMPARE(f.left->x(), -270);
+        QVERIFY(AlignLayout::of(f.rest)->horizontalScrollBar()->isHidden());
+        QCOMPARE(f.left->x(), 0);
     }
 
     // Beside a vertical scroll bar the client width, which the drag leaves 40 pixels of, is
     // the window's width less the scroll bar.
     void farRightBesideVerticalScrollBar()
     {
-        Fixture f(353);
-        f.rest->setMinimumHeight(600);
+        // Too low for the top control; the grid and the splitter keep a height to be dragged by.
+        Fixture f(353, 919, 500);
+        f.left->setMinimumHeight(300);
+        f.splitter->setMinimumHeight(300);
         QVERIFY(f.show());
         AlignLayout* layout = AlignLayout::of(f.rest);
         QVERIFY(layout->verticalScrollBar()->isVisible());

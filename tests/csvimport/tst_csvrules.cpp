@@ -336,6 +336,14 @@ private slots:
         QTest::newRow("fixed: splits in any order")
             << QByteArray("abcdef") << true << QByteArray() << QList<int>{4, 2, 2} << true << 0
             << Rows{{"ab", "cd", "ef"}};
+        QTest::newRow("fixed: DEL trimmed like the other control bytes")
+            << QByteArray("\x7f a\x7f\x7f\tb \x7f\r\n") << true << QByteArray() << QList<int>{3}
+            << true << 0 << Rows{{"a", "b"}};
+        // 0x1A first: no line, but not an empty file; the grid's rows stay.
+        QTest::newRow("fixed: 0x1A first") << QByteArray("\x1a"
+                                                         "abc")
+                                           << true << QByteArray() << QList<int>{2} << false << 3
+                                           << Rows{{"", ""}, {"", ""}, {"", ""}};
         QTest::newRow("fixed: no split, LF is a byte")
             << QByteArray("  a\nb  \r\nc") << true << QByteArray() << QList<int>{} << true << 0
             << Rows{{"a\nb"}, {"c"}};
@@ -372,12 +380,10 @@ private slots:
                                               6)
                                 << false;
         QTest::newRow("fixed: no bytes") << QByteArray() << true;
-        QTest::newRow("fixed: 0x1A first") << QByteArray("\x1a"
-                                                         "abc")
-                                           << true;
+        QTest::newRow("fixed: NUL first") << QByteArray("\0abc", 4) << true;
     }
 
-    // A file that yields no line is a failure, not an empty table.
+    // A file without bytes or with a NUL first is a failure, not an empty table.
     void emptyFile()
     {
         QFETCH(QByteArray, file);
@@ -479,8 +485,19 @@ private slots:
         const std::string head = csv::readHead(p, 10, 1 << 20);
         QVERIFY(head.size() >= 11 * 9);
         QVERIFY(head.size() < size_t(content.size()));
-        QCOMPARE(csv::readHead(p, 10, 50).size(), size_t(50));
+        // The limit counts from the end of the first two lines, which are read whole: the
+        // second ends at its CR, 17 bytes in.
+        QCOMPARE(csv::readHead(p, 10, 50).size(), size_t(17 + 50));
         QCOMPARE(csv::longestFixedLine(p), size_t(16));
+
+        // A first line longer than the limit is still read whole, and the second after it.
+        const QByteArray longFirst = QByteArray(3000, 'x') + ";a\r\n" + content;
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(longFirst);
+        file.close();
+        const std::string longHead = csv::readHead(p, 10, 50);
+        QCOMPARE(longHead.size(), size_t(3000 + 4 + 8 + 50));
+        QCOMPARE(bytes(longHead), longFirst.left(3000 + 4 + 8 + 50));
     }
 };
 

@@ -13,9 +13,14 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -277,6 +282,161 @@ private slots:
         QCOMPARE(dialog.choices().separator, '-');
     }
 
+    // Whatever changes the custom box's text, it ends holding the one character in force:
+    // the last one typed, pasted or dropped; an edit that adds none keeps the one before.
+    // Steps: "type <text>", "key <sequence>", "clip <text>" (fills the clipboard), "drop
+    // <text>" (dropped on the box's middle).
+    void customBoxHoldsTheSeparator_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("shown");
+        const QString kSelectAll = QStringLiteral("key Ctrl+A");
+        const QString kPaste = QStringLiteral("key Ctrl+V");
+        QTest::newRow("typing after") << QStringList{"type ;"} << ";";
+        QTest::newRow("typing before") << QStringList{"key Home", "type ;"} << ";";
+        QTest::newRow("typing twice") << QStringList{"type ;", "type ,"} << ",";
+        QTest::newRow("select all, type") << QStringList{kSelectAll, "type ;"} << ";";
+        QTest::newRow("paste after") << QStringList{"clip ;", "key End", kPaste} << ";";
+        QTest::newRow("paste before") << QStringList{"clip ;", "key Home", kPaste} << ";";
+        QTest::newRow("paste several: the last") << QStringList{"clip ,,;", kPaste} << ";";
+        QTest::newRow("paste ending in a line break")
+            << QStringList{"clip ;\n", "key Home", kPaste} << ";";
+        QTest::newRow("paste nothing usable") << QStringList{"clip \t", kPaste} << "X";
+        // Copy ",", type ";", select all and paste the ",".
+        QTest::newRow("copy, type, select all, paste")
+            << QStringList{"type ,", kSelectAll, "key Ctrl+C", "type ;", kSelectAll, kPaste} << ",";
+        QTest::newRow("select all, paste") << QStringList{"clip ;", kSelectAll, kPaste} << ";";
+        QTest::newRow("cut") << QStringList{kSelectAll, "key Ctrl+X"} << "X";
+        QTest::newRow("delete") << QStringList{"key Home", "key Delete"} << "X";
+        QTest::newRow("backspace") << QStringList{"key End", "key Backspace"} << "X";
+        QTest::newRow("select all, delete") << QStringList{kSelectAll, "key Delete"} << "X";
+        QTest::newRow("drop") << QStringList{"drop ;"} << ";";
+        QTest::newRow("drop several") << QStringList{"drop ;X,"} << ",";
+    }
+
+    void customBoxHoldsTheSeparator()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, shown);
+        const QByteArray file = "a;b,cXd\ne;f,gXh\n";
+        ImportSettingsDialog dialog(write("eigen.csv", file), file.toStdString());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        clickButton(child<QRadioButton>(&dialog, "rbCustom"));
+        auto* custom = child<QLineEdit>(&dialog, "edCustom");
+        custom->setFocus();
+        QTest::keyClicks(custom, QStringLiteral("X"));
+        QCOMPARE(custom->text(), QStringLiteral("X"));
+
+        for (const QString& step : steps) {
+            const QString verb = step.section(QLatin1Char(' '), 0, 0);
+            QString arg = step.section(QLatin1Char(' '), 1);
+            arg.replace(QLatin1String("\\n"), QLatin1String("\n"))
+                .replace(QLatin1String("\\t"), QLatin1String("\t"));
+            if (verb == QLatin1String("type")) {
+                QTest::keyClicks(custom, arg);
+            } else if (verb == QLatin1String("key")) {
+                // Ctrl and a letter carry the control character as their text, as they do
+                // on a real keyboard.
+                const QKeyCombination key = QKeySequence::fromString(arg)[0];
+                const bool ctrlLetter = key.keyboardModifiers() == Qt::ControlModifier &&
+                                        key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z;
+                if (ctrlLetter)
+                    QTest::sendKeyEvent(QTest::Click, custom, key.key(),
+                                        QString(QChar(key.key() - Qt::Key_A + 1)),
+                                        key.keyboardModifiers());
+                else
+                    QTest::keyClick(custom, key.key(), key.keyboardModifiers());
+            } else if (verb == QLatin1String("clip")) {
+                QGuiApplication::clipboard()->setText(arg);
+            } else if (verb == QLatin1String("drop")) {
+                QMimeData mime;
+                mime.setText(arg);
+                const QPoint at = custom->rect().center();
+                QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(custom, &enter);
+                QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(custom, &move);
+                QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(custom, &drop);
+            } else {
+                QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+            }
+        }
+
+        QCOMPARE(custom->text(), shown);
+        const char separator = shown.at(0).toLatin1();
+        QCOMPARE(dialog.choices().separator, separator);
+        QVERIFY(!dialog.choices().automatic);
+        // The preview is cut at the character the box shows.
+        const QMap<char, QList<QByteArrayList>> cut = {{';', {{"a", "b,cXd"}, {"e", "f,gXh"}}},
+                                                       {',', {{"a;b", "cXd"}, {"e;f", "gXh"}}},
+                                                       {'X', {{"a;b,c", "d"}, {"e;f,g", "h"}}}};
+        QCOMPARE(rowsOf(dialog.preview()->table()), cut.value(separator));
+    }
+
+    // "Automatic" decides from the first two whole lines in the preview as in the load, even
+    // when the first line is longer than the part of the file a preview otherwise reads.
+    void previewAndLoadChooseTheSameSeparator()
+    {
+        const QByteArray longField((1 << 20) + 4096, 'x');
+        const QByteArray file = "a;b" + longField + ",c,d,e\r\nf;g,h,i,j\r\n";
+        QList<QByteArrayList> preview;
+        QVERIFY(runImport(write("lang-eerst.csv", file), [&](ImportSettingsDialog* dialog) {
+            preview = rowsOf(dialog->preview()->table());
+            pressOk(dialog);
+        }));
+        QCOMPARE(preview.size(), 2);
+        QCOMPARE(preview[1], (QByteArrayList{"f;g", "h", "i", "j"}));
+        // The first line is cut short for the display, after the separator was chosen.
+        QVERIFY(preview[0][0].startsWith("a;bxxx"));
+        const QList<QByteArrayList> loaded = stateOf(*grid).cells;
+        QCOMPARE(loaded.size(), 3);
+        QCOMPARE(loaded[2], preview[1]);
+        QCOMPARE(loaded[1].mid(1), (QByteArrayList{"c", "d", "e"}));
+        QCOMPARE(loaded[1][0], "a;b" + longField);
+    }
+
+    // Disabled controls look disabled: greyed texts, and the custom box on the face colour.
+    void disabledControlsLookDisabled()
+    {
+        const QByteArray file = "a;b\r\n";
+        ImportSettingsDialog dialog(write("grijs.csv", file), file.toStdString());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* frame = child<QFrame>(&dialog, "separatorFrame");
+        auto* custom = child<QLineEdit>(&dialog, "edCustom");
+        // The darkest pixel of a picture: the texts'.
+        auto darkest = [](const QImage& image) {
+            int least = 255;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    least = std::min(least, qGray(image.pixel(x, y)));
+            return least;
+        };
+        auto boxFace = [&] {
+            return custom->grab().toImage().pixelColor(4, custom->height() / 2);
+        };
+
+        clickButton(child<QRadioButton>(&dialog, "rbCustom"));
+        QVERIFY(frame->isEnabled() && custom->isEnabled());
+        const int enabledText = darkest(frame->grab().toImage());
+        const int enabledCaption =
+            darkest(child<QRadioButton>(&dialog, "rbFixed")->grab().toImage());
+        QCOMPARE(boxFace(), QColor(255, 255, 255));
+        QVERIFY2(enabledText < 40, qPrintable(QString::number(enabledText)));
+
+        clickButton(child<QRadioButton>(&dialog, "rbFixed"));
+        QVERIFY(!frame->isEnabled() && !custom->isEnabled());
+        const int disabledText = darkest(frame->grab().toImage());
+        QVERIFY2(disabledText > enabledText + 60,
+                 qPrintable(QStringLiteral("%1 / %2").arg(disabledText).arg(enabledText)));
+        QVERIFY(boxFace() != QColor(255, 255, 255));
+        // The mode radio that stays enabled keeps its black caption.
+        QCOMPARE(darkest(child<QRadioButton>(&dialog, "rbFixed")->grab().toImage()),
+                 enabledCaption);
+    }
+
     // Splits set, moved and removed on the ruler by mouse and keyboard re-cut the preview.
     void fixedWidthRuler()
     {
@@ -435,6 +595,48 @@ private slots:
             (QList<QByteArrayList>{
                 {"", "", ""}, {"7", "Jan", "Jansen"}, {"8", "Piet", "Pieters"}, {"", "", ""}}));
         QCOMPARE(grid->currentCell(), QPoint(std::min(current.x(), 2), current.y()));
+    }
+
+    // Fixed-width files at the edges: one that starts with 0x1A has no line but is no empty
+    // file, so it loads as empty columns with the grid's rows; DEL is trimmed like the other
+    // control characters.
+    void okFixedModeEdges_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("split");
+        QTest::addColumn<QList<QByteArrayList>>("rows");
+        const QByteArrayList empty = {"", ""};
+        QTest::newRow("0x1A first")
+            << QByteArray("\x1a"
+                          "7 Jan\r\n")
+            << 1 << QList<QByteArrayList>{empty, empty, empty, empty, empty, empty};
+        QTest::newRow("DEL trimmed")
+            << QByteArray("\x7f"
+                          "7\x7f Jan\x7f\r\n")
+            << 3 << QList<QByteArrayList>{empty, {"7", "Jan"}, empty, empty, empty, empty};
+    }
+
+    void okFixedModeEdges()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, split);
+        QFETCH(QList<QByteArrayList>, rows);
+        QCOMPARE(grid->rowCount(), 6);
+        bool done = false;
+        const QByteArray what = failure([&] {
+            done = runImport(write("rand.csv", file), [split](ImportSettingsDialog* dialog) {
+                clickButton(child<QRadioButton>(dialog, "rbFixed"));
+                SplitRuler* ruler = dialog->preview()->ruler();
+                QTest::mouseClick(ruler, Qt::LeftButton, {},
+                                  QPoint(ruler->xOf(split), ruler->height() / 2));
+                QCOMPARE(ruler->splits(), std::vector<int>{split});
+                pressOk(dialog);
+            });
+        });
+        QCOMPARE(what, QByteArray("no failure"));
+        QVERIFY(errors.isEmpty());
+        QVERIFY(done);
+        QCOMPARE(stateOf(*grid).cells, rows);
     }
 
     // A small file after a large one: separator mode leaves exactly the small table; fixed
@@ -653,6 +855,32 @@ private slots:
         }));
         QVERIFY(previewCells > 0 && previewCells <= 4096);
         QFile::remove(huge);
+    }
+
+    // The open-file dialog offers one file type, shown as "*.csv".
+    void openDialogOffersCsvFiles()
+    {
+        GridImportDialog::setFileChooser({});
+        QStringList types;
+        QStringList filters;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            filters = dialog->nameFilters();
+            auto* box = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            for (int i = 0; box && i < box->count(); ++i)
+                types << box->itemText(i);
+            dialog->reject();
+        });
+        poll.start(10);
+        const GridState before = stateOf(*grid);
+        QVERIFY(!importer->openAndExecute());
+        QCOMPARE(filters, QStringList{QStringLiteral("*.csv")});
+        QCOMPARE(types, QStringList{QStringLiteral("*.csv")});
+        QCOMPARE(stateOf(*grid), before);
     }
 
     // "Importeer" in the main window runs the import.

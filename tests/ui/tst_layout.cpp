@@ -239,19 +239,84 @@ private slots:
         QCOMPARE(form::Memo()->width(), std::max(300, 919 - gridWidth - 10));
     }
 
-    // Far right, the list is cut off and the window's content scrolls to bring it in view.
-    void farRightScrolls()
+    // The window's layout at several widths, after an optional splitter drag: the content
+    // scrolls only when the window is narrower than the grid and the splitter; the panels,
+    // the save button, the list's label and the instructions follow the window's width,
+    // while the list keeps its 300 pixels and is cut off at the right edge.
+    void layoutAtWidths_data()
     {
-        dragSplitter(1000);
-        QCOMPARE(form::Memo()->geometry().right(), 879 + 10 + 300 - 1);
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("dx");        // splitter drag after the resize
+        QTest::addColumn<int>("gridWidth"); // expected
+        QTest::addColumn<bool>("scrolls");  // expected
+        QTest::addColumn<int>("panelWidth");
+        QTest::newRow("stored width") << 919 << 0 << 467 << false << 919;
+        QTest::newRow("600") << 600 << 0 << 467 << false << 600;
+        QTest::newRow("just wide enough") << 477 << 0 << 467 << false << 477;
+        QTest::newRow("a pixel too narrow") << 476 << 0 << 467 << true << 477;
+        QTest::newRow("400") << 400 << 0 << 467 << true << 477;
+        QTest::newRow("far right") << 919 << 1000 << 879 << false << 919;
+        QTest::newRow("far right at 600") << 600 << 1000 << 560 << false << 600;
+        QTest::newRow("far left at 600") << 600 << -1000 << 353 << false << 600;
+    }
+
+    void layoutAtWidths()
+    {
+        QFETCH(int, width);
+        QFETCH(int, dx);
+        QFETCH(int, gridWidth);
+        QFETCH(bool, scrolls);
+        QFETCH(int, panelWidth);
+        QVERIFY(resizeWindow(width, 620));
+        if (dx != 0)
+            dragSplitter(dx);
+        AlignLayout* layout = AlignLayout::of(form::Grid());
+        QCOMPARE(form::Grid()->width(), gridWidth);
+        QCOMPARE(layout->horizontalScrollBar()->isVisible(), scrolls);
+        QVERIFY(layout->verticalScrollBar()->isHidden());
+        QCOMPARE(form::AdvPanel1()->geometry(), QRect(0, 0, panelWidth, 100));
+        QCOMPARE(form::pOnder()->width(), panelWidth);
+        const int bewaarLeft = panelWidth - 1 - 113;
+        QCOMPARE(form::tbBewaar()->x(), bewaarLeft);
+        QCOMPARE(form::mToelichting()->geometry(), QRect(112, 1, panelWidth - 113, 98));
+        QCOMPARE(form::Memo()->x(), gridWidth + 10);
+        QCOMPARE(form::Memo()->width(), std::max(300, panelWidth - gridWidth - 10));
+        // The transfer button's middle pixel column is the splitter's leftmost one.
+        QCOMPARE(form::tbNaarmemo()->x(), gridWidth - 56);
+        QCOMPARE(form::tbNaarmemo()->mapTo(fMain, QPoint(56, 0)).x(), form::Splitter()->x());
+        QCOMPARE(form::lCSV()->x(), expectedCsvLeft(gridWidth - 56));
+        QCOMPARE(form::lZBR()->x(), expectedZbrLeft(gridWidth - 56, bewaarLeft));
+    }
+
+    // With the content scrolled, a resize and a splitter drag still centre the transfer
+    // button on the splitter.
+    void centredOnTheSplitterWhenScrolled()
+    {
+        QVERIFY(resizeWindow(400, 620));
         QScrollBar* bar = AlignLayout::of(form::Grid())->horizontalScrollBar();
         QVERIFY(bar->isVisible());
-        QCOMPARE(bar->maximum(), 879 + 10 + 300 - 919);
         bar->setValue(bar->maximum());
-        QCOMPARE(form::Memo()->x() + form::Memo()->width(), 919);
-        QCOMPARE(form::Grid()->x(), -270);
-        QCOMPARE(form::AdvPanel1()->x(), -270);
-        QCOMPARE(form::pOnder()->x(), -270);
+        QVERIFY(bar->value() > 0);
+        auto centred = [] {
+            return form::tbNaarmemo()->mapTo(fMain, QPoint(56, 0)).x() == form::Splitter()->x();
+        };
+        QVERIFY(centred());
+
+        QVERIFY(resizeWindow(340, 620));
+        QVERIFY(bar->value() > 0);
+        QVERIFY(centred());
+        QCOMPARE(form::tbNaarmemo()->x(), 467 - 56);
+
+        // Far left: the grid's minimum width still needs scrolling in a window this narrow.
+        dragSplitter(-1000);
+        QCOMPARE(form::Grid()->width(), 353);
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->value() > 0);
+        QVERIFY(centred());
+        QCOMPARE(form::tbNaarmemo()->x(), 353 - 56);
+
+        bar->setValue(0);
+        QVERIFY(centred());
     }
 
     // Escape ends a drag without changing a width; the handler still runs and changes
@@ -273,22 +338,23 @@ private slots:
         QVERIFY(!fMain->findChild<QWidget*>(QStringLiteral("splitterDragBar")));
     }
 
-    // The window scrolls when narrower than grid, splitter and the list's 300 pixels, or
-    // lower than the two panels together.
+    // The window scrolls when narrower than the grid and the splitter, or lower than the two
+    // panels together; the list's minimum width does not count.
     void windowScrollBars_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("horizontal");
         QTest::addColumn<bool>("vertical");
         QTest::newRow("stored size") << QSize(919, 620) << false << false;
-        QTest::newRow("just wide enough") << QSize(777, 620) << false << false;
-        QTest::newRow("a pixel too narrow") << QSize(776, 620) << true << false;
+        QTest::newRow("narrower than grid and list") << QSize(776, 620) << false << false;
+        QTest::newRow("just wide enough") << QSize(477, 620) << false << false;
+        QTest::newRow("a pixel too narrow") << QSize(476, 620) << true << false;
         QTest::newRow("just high enough") << QSize(919, 200) << false << false;
         QTest::newRow("a pixel too low") << QSize(919, 199) << false << true;
         QTest::newRow("too low") << QSize(919, 150) << false << true;
-        QTest::newRow("both") << QSize(500, 150) << true << true;
+        QTest::newRow("both") << QSize(450, 150) << true << true;
         // The vertical scroll bar takes width, so the window is then too narrow as well.
-        QTest::newRow("wide enough but too low") << QSize(777, 150) << true << true;
+        QTest::newRow("wide enough but too low") << QSize(480, 150) << true << true;
     }
 
     void windowScrollBars()
@@ -301,9 +367,10 @@ private slots:
         QCOMPARE(layout->horizontalScrollBar()->isVisible(), horizontal);
         QCOMPARE(layout->verticalScrollBar()->isVisible(), vertical);
         if (horizontal) {
+            // Scrolled to the end, the splitter's right edge meets the window's right edge.
             QScrollBar* bar = layout->horizontalScrollBar();
             bar->setValue(bar->maximum());
-            QCOMPARE(form::Memo()->x() + form::Memo()->width(), layout->clientRect().width());
+            QCOMPARE(form::Splitter()->x() + form::Splitter()->width(), layout->clientRect().width());
         }
         if (vertical) {
             QScrollBar* bar = layout->verticalScrollBar();
