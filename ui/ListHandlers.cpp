@@ -33,7 +33,7 @@ void TfMain::tbBewaarClick()
 
     if (!SaveDialog->execute())
         return;
-    core::writeListFile(QFile::encodeName(SaveDialog->fileName).toStdString(), Memo->text());
+    core::writeListFile(QFile::encodeName(SaveDialog->fileName).toStdString(), Memo->bytes());
     Memo->lines().clear();
     Memo->setColor(syscolors::window());
 }

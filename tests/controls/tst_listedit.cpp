@@ -37,17 +37,17 @@ private:
 
     void putCaret(int position)
     {
-        QTextCursor cursor = edit->textCursor();
+        ListEdit::Cursor cursor = edit->textCursor();
         cursor.setPosition(position);
         edit->setTextCursor(cursor);
     }
     void putCaretAtEnd()
     {
-        QTextCursor cursor = edit->textCursor();
+        ListEdit::Cursor cursor = edit->textCursor();
         cursor.movePosition(QTextCursor::End);
         edit->setTextCursor(cursor);
     }
-    QString shown() const { return edit->document()->toPlainText(); }
+    QString shown() const { return edit->displayText(); }
 
 private slots:
     void init()
@@ -95,10 +95,10 @@ private slots:
     void shownDecoded()
     {
         edit->setText(view(kPlaceholder + "\x80\xA0x\x8A"));
-        QCOMPARE(edit->document()->toRawText(),
+        QCOMPARE(edit->displayText(),
                  QStringLiteral("Hier komen de leerlingennamen te \u2029staan.\u2029Op elke regel "
                                 "\u00e9\u00e9n naam.\u2029\u20ac\u00a0x\u0160"));
-        QCOMPARE(edit->document()->blockCount(), 4);
+        QCOMPARE(edit->lineCount(), 4);
     }
 
     void linesAdd_data()
@@ -190,7 +190,7 @@ private slots:
         edit->setText(view(longLine));
         edit->resize(120, 200);
         QTest::qWait(0);
-        QVERIFY(edit->document()->documentLayout()->documentSize().height() > 1);
+        QVERIFY(edit->rowsOfLine(0) > 1);
         putCaretAtEnd();
         QTest::keyClicks(edit, QStringLiteral("x"));
         QCOMPARE(bytesOf(*edit), longLine + "x");

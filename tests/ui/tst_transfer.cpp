@@ -93,7 +93,7 @@ private slots:
         transfer();
         QCOMPARE(listOf(*fMain), QByteArray(" Jan \xA0"
                                             "de\r\nVries\xA0\r\n\xA0\xA0\r\n"));
-        QCOMPARE(fMain->Memo->document()->blockCount(), 4); // the CR LF shows as a line break
+        QCOMPARE(fMain->Memo->lineCount(), 4); // the CR LF shows as a line break
     }
 
     // Whatever the list held, edits included, a transfer replaces it.
