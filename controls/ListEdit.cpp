@@ -690,6 +690,11 @@ bool ListEdit::navigate(QKeyEvent* event)
         to = verticalMove(p, -page), keepColumn = true;
     if (to < 0)
         return false;
+    // A page up or down scrolls the view by the same page.
+    if (is(QKeySequence::MoveToNextPage) || is(QKeySequence::SelectNextPage))
+        setTopLine(std::min<qsizetype>(topLine_ + page, verticalScrollBar()->maximum()));
+    else if (is(QKeySequence::MoveToPreviousPage) || is(QKeySequence::SelectPreviousPage))
+        setTopLine(topLine_ - page);
     if (keepColumn && wantedX_ < 0) {
         const qsizetype line = lineOf(p);
         const auto layout = layoutOf(line);
