@@ -757,11 +757,15 @@ void ListEdit::keyPressEvent(QKeyEvent* event)
                event->matches(QKeySequence::InsertLineSeparator)) {
         insertTyped(QString(QChar::ParagraphSeparator));
     } else {
+        // Tab moves on to the next control, as in the rest of the window; it is never typed.
+        if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+            event->ignore();
+            return;
+        }
         const QString text = event->text();
         const bool control =
             event->modifiers() & Qt::ControlModifier && !(event->modifiers() & Qt::AltModifier);
-        if (text.isEmpty() || control ||
-            !(text.at(0).isPrint() || text.at(0) == u'\t' || text.at(0).isHighSurrogate())) {
+        if (text.isEmpty() || control || !(text.at(0).isPrint() || text.at(0).isHighSurrogate())) {
             event->ignore();
             return;
         }

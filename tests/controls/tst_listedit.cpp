@@ -109,6 +109,20 @@ void act(ListEdit& edit, QChar action)
     }
 }
 
+// A window that takes file drops, as the main window does.
+class DropTarget : public QWidget {
+public:
+    DropTarget() { setAcceptDrops(true); }
+    int entered = 0;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        ++entered;
+        event->acceptProposedAction();
+    }
+};
+
 void dropOn(ListEdit& edit, QMimeData* data, const QPoint& at, bool& enterAccepted,
             bool& dropAccepted)
 {
@@ -571,6 +585,19 @@ private slots:
         QVERIFY(!enter);
         QVERIFY(!dropped);
         QCOMPARE(bytesOf(*edit), QByteArray("Lukasz\xA0\r\nJan\r\n"));
+        // In a window that takes file drops, the drag goes on to the window.
+        DropTarget window;
+        edit->setParent(&window);
+        window.show();
+        auto* again = new QMimeData;
+        again->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/leerlingen.csv"))});
+        QDragEnterEvent enterWithFile(lineStart, Qt::CopyAction, again, Qt::LeftButton,
+                                      Qt::NoModifier);
+        QApplication::sendEvent(edit->viewport(), &enterWithFile);
+        QCOMPARE(window.entered, 1);
+        QVERIFY(enterWithFile.isAccepted());
+        edit->setParent(nullptr);
+        delete again;
         delete files;
 
         // Nothing goes into a read-only list.
@@ -624,6 +651,29 @@ private slots:
         QVERIFY(bar->value() < bar->maximum());
         QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(bar->value(), 0);
+    }
+
+    // Tab is never typed into the list: it moves the focus on.
+    void tabMovesOn()
+    {
+        edit->setText("a");
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(bytesOf(*edit), QByteArray("a"));
+
+        QWidget window;
+        auto* list = new ListEdit(&window);
+        auto* next = new ListEdit(&window);
+        list->setText("a");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        list->setFocus();
+        QVERIFY(list->hasFocus());
+        QTest::keyClick(window.windowHandle(), Qt::Key_Tab); // as from the keyboard
+        QVERIFY(next->hasFocus());
+        QCOMPARE(bytes(list->text()), QByteArray("a"));
+        QCOMPARE(bytes(next->text()), QByteArray());
     }
 
     void pastedLineBreaksBecomeCrLf()
