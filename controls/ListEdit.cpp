@@ -3,6 +3,8 @@
 #include "controls/TextCodec.h"
 #include "core/Cp1252.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -17,6 +19,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -163,10 +166,143 @@ bool ListEdit::Cursor::movePosition(QTextCursor::MoveOperation operation,
     return true;
 }
 
+// --- Assistive technology ----------------------------------------------------------------
+
+// The list for screen readers: its text with one character per byte (a CR LF reads as a
+// line break), the caret and the selection, and editing where the list may be changed.
+class ListEditAccessible : public QAccessibleWidget,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface {
+public:
+    explicit ListEditAccessible(ListEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface && !edit()->isReadOnly())
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = !edit()->isReadOnly();
+        state.readOnly = edit()->isReadOnly();
+        state.multiLine = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return textcodec::decode(edit()->bytes());
+        return QAccessibleWidget::text(kind);
+    }
+
+    // Text.
+    void selection(int index, int* start, int* end) const override
+    {
+        const ListEdit::Cursor cursor = edit()->textCursor();
+        *start = *end = 0;
+        if (index == 0 && cursor.hasSelection()) {
+            *start = static_cast<int>(cursor.selectionStart());
+            *end = static_cast<int>(cursor.selectionEnd());
+        }
+    }
+    int selectionCount() const override { return edit()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override
+    {
+        if (index != 0)
+            return;
+        ListEdit::Cursor cursor = edit()->textCursor();
+        cursor.clearSelection();
+        edit()->setTextCursor(cursor);
+    }
+    void setSelection(int index, int start, int end) override
+    {
+        if (index != 0)
+            return;
+        ListEdit::Cursor cursor = edit()->textCursor();
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        edit()->setTextCursor(cursor);
+    }
+    int cursorPosition() const override
+    {
+        return static_cast<int>(edit()->textCursor().position());
+    }
+    void setCursorPosition(int position) override
+    {
+        ListEdit::Cursor cursor = edit()->textCursor();
+        cursor.setPosition(position);
+        edit()->setTextCursor(cursor);
+        edit()->ensureCursorVisible();
+    }
+    QString text(int start, int end) const override
+    {
+        const std::string_view bytes = edit()->bytes();
+        start = std::clamp(start, 0, characterCount());
+        end = std::clamp(end, start, characterCount());
+        return textcodec::decode(
+            bytes.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+    }
+    int characterCount() const override
+    {
+        return static_cast<int>(std::min<size_t>(edit()->bytes().size(), INT_MAX));
+    }
+    QRect characterRect(int offset) const override
+    {
+        const QRect local = edit()->characterRect(offset);
+        if (local.isEmpty())
+            return {};
+        return QRect(edit()->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return static_cast<int>(edit()->positionAt(edit()->viewport()->mapFromGlobal(point)));
+    }
+    void scrollToSubstring(int start, int) override { setCursorPosition(start); }
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        *start = *end = offset;
+        return {};
+    }
+
+    // Editing: what comes in is folded as typed text is.
+    void deleteText(int start, int end) override { replaceText(start, end, {}); }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString& text) override
+    {
+        setSelection(0, start, end);
+        edit()->replaceSelection(text);
+    }
+
+private:
+    ListEdit* edit() const { return static_cast<ListEdit*>(widget()); }
+};
+
+static QAccessibleInterface* accessibleListEdit(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("ListEdit") && object && object->isWidgetType())
+        return new ListEditAccessible(static_cast<ListEdit*>(object));
+    return nullptr;
+}
+
 // --- The control -------------------------------------------------------------------------
 
 ListEdit::ListEdit(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleListEdit);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
@@ -241,6 +377,39 @@ void ListEdit::setTextCursor(const Cursor& cursor)
     updateScrollRange();
     restartBlink();
     viewport()->update();
+}
+
+void ListEdit::replaceSelection(const QString& text)
+{
+    if (readOnly_)
+        return;
+    if (text.isEmpty())
+        removeSelection();
+    else
+        insertTyped(text);
+    changed();
+}
+
+QRect ListEdit::characterRect(qsizetype position) const
+{
+    position = snapped(position);
+    const qsizetype line = lineOf(position);
+    if (line < topLine_)
+        return {};
+    int y = kMargin;
+    for (qsizetype l = topLine_; l < line; ++l) {
+        if (y > viewport()->height())
+            return {};
+        y += rowsOfLine(l) * rowHeight();
+    }
+    const auto layout = layoutOf(line);
+    const int column = static_cast<int>(position - lineStart(line));
+    const QTextLine row = layout->lineForTextPosition(column);
+    const qreal x = row.cursorToX(column);
+    const qreal next =
+        column < row.textStart() + row.textLength() ? row.cursorToX(column + 1) : x + 1;
+    return QRect(kMargin + static_cast<int>(x), y + row.lineNumber() * rowHeight(),
+                 std::max(1, static_cast<int>(next - x)), rowHeight());
 }
 
 void ListEdit::clear()
@@ -420,6 +589,10 @@ void ListEdit::programChanged()
 // After a change by the user: the caret in view at once.
 void ListEdit::changed()
 {
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent moved(this, static_cast<int>(caret_));
+        QAccessible::updateAccessibility(&moved);
+    }
     wantedX_ = -1;
     updateScrollRange();
     ensureCursorVisible();
@@ -440,11 +613,12 @@ void ListEdit::insertTyped(const QString& text)
 {
     if (readOnly_)
         return;
+    // The text takes the selection's place in one step, as one undo gives it back.
     const std::string bytes = bytesOfTyped(text);
-    const bool typed = anchor_ == caret_ && bytes.size() == 1;
-    removeSelection();
-    const qsizetype at = caret_;
-    replace(at, 0, bytes, typed ? Record::Typing : Record::Step);
+    const qsizetype at = std::min(anchor_, caret_);
+    const qsizetype length = std::abs(caret_ - anchor_);
+    const bool typed = length == 0 && bytes.size() == 1;
+    replace(at, length, bytes, typed ? Record::Typing : Record::Step);
     anchor_ = caret_ = at + static_cast<qsizetype>(bytes.size());
     changed();
 }
@@ -1221,20 +1395,8 @@ qsizetype ListEdit::positionAt(const QPoint& point) const
 
 QRect ListEdit::caretRect() const
 {
-    const qsizetype line = lineOf(caret_);
-    if (line < topLine_)
-        return {};
-    int y = kMargin;
-    for (qsizetype l = topLine_; l < line; ++l) {
-        if (y > viewport()->height())
-            return {};
-        y += rowsOfLine(l) * rowHeight();
-    }
-    const auto layout = layoutOf(line);
-    const int column = static_cast<int>(caret_ - lineStart(line));
-    const QTextLine row = layout->lineForTextPosition(column);
-    const int x = kMargin + static_cast<int>(row.cursorToX(column));
-    return QRect(x, y + row.lineNumber() * rowHeight(), 1, rowHeight());
+    const QRect character = characterRect(caret_);
+    return character.isEmpty() ? character : QRect(character.topLeft(), QSize(1, rowHeight()));
 }
 
 void ListEdit::paintEvent(QPaintEvent* event)

@@ -106,6 +106,12 @@ public:
     // Scrolls so that the caret is in view.
     void ensureCursorVisible();
 
+    // Puts text in place of the selection, folded as typed text is (nothing in a read-only
+    // list); an empty text removes the selection.
+    void replaceSelection(const QString& text);
+    // Where the character at this position is drawn in the viewport; empty when out of view.
+    QRect characterRect(qsizetype position) const;
+
     bool isUndoAvailable() const { return !undo_.empty(); }
     bool isRedoAvailable() const { return !redo_.empty(); }
 
@@ -148,6 +154,8 @@ protected:
     virtual QMimeData* createMimeDataFromSelection() const;
 
 private:
+    friend class ListEditAccessible;
+
     // One change of the bytes, as undo and redo replay it.
     struct Step {
         qsizetype position = 0;

@@ -2,6 +2,7 @@
 #include "controls/TextCodec.h"
 #include "tests/TestBytes.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -674,6 +675,51 @@ private slots:
         QVERIFY(next->hasFocus());
         QCOMPARE(bytes(list->text()), QByteArray("a"));
         QCOMPARE(bytes(next->text()), QByteArray());
+    }
+
+    // Screen readers read the bytes as they are shown, follow the caret and selection, and
+    // edit only an editable list, folding what they put in.
+    void assistiveTechnology()
+    {
+        edit->setText("Jan\xA0\r\n\x80 5");
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(edit);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::EditableText);
+        QAccessibleTextInterface* text = list->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), 9);
+        QCOMPARE(text->text(0, 9), QStringLiteral("Jan\u00a0\r\n\u20ac 5"));
+        QCOMPARE(list->text(QAccessible::Value), text->text(0, 9));
+
+        text->setSelection(0, 6, 9);
+        QCOMPARE(edit->textCursor().selectionStart(), 6);
+        QCOMPARE(edit->textCursor().selectionEnd(), 9);
+        QCOMPARE(text->selectionCount(), 1);
+        QVERIFY(text->characterRect(0).isValid());
+        QCOMPARE(text->offsetAtPoint(text->characterRect(1).center()), 1);
+
+        QAccessibleEditableTextInterface* editing = list->editableTextInterface();
+        QVERIFY(editing);
+        editing->replaceText(6, 9, QStringLiteral("\u0141ukasz"));
+        QCOMPARE(bytesOf(*edit), QByteArray("Jan\xA0\r\nLukasz"));
+        edit->undo();
+        QCOMPARE(bytesOf(*edit), QByteArray("Jan\xA0\r\n\x80 5"));
+
+        // Typing or pasting over a selection is undone in one step as well.
+        select(*edit, 0, 3);
+        QTest::keyClicks(edit, QStringLiteral("P"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("Kees"));
+        select(*edit, 0, 1);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(bytesOf(*edit), QByteArray("Kees\xA0\r\n\x80 5"));
+        edit->undo();
+        QCOMPARE(bytesOf(*edit), QByteArray("P\xA0\r\n\x80 5"));
+        edit->undo();
+        QCOMPARE(bytesOf(*edit), QByteArray("Jan\xA0\r\n\x80 5"));
+
+        edit->setReadOnly(true);
+        QVERIFY(!list->editableTextInterface());
+        QVERIFY(list->state().readOnly);
     }
 
     void pastedLineBreaksBecomeCrLf()
