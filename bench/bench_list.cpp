@@ -6,6 +6,7 @@
 // Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians and
 // spread.
 #include "controls/ListEdit.h"
+#include "controls/TextCodec.h"
 #include "core/ListFile.h"
 #include "core/Marker.h"
 #include "ui/TfMain.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fcntl.h>
@@ -110,6 +112,48 @@ void BM_Transfer(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Transfer)->Arg(1000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The road not taken, in the same run: the same list text (decoded, one line per line) put
+// into Qt's own plain-text editor in one step, with the same memory figures.
+void BM_TextDocumentFill(benchmark::State& state)
+{
+    std::string bytes;
+    for (int r = 1; r <= state.range(0); ++r)
+        bytes += core::mark("Voornaam" + std::to_string(r)) + core::mark("van der") +
+                 core::mark("Achternaam") + "\r\n";
+    QString shown = textcodec::decode(bytes);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QPlainTextEdit edit;
+    edit.resize(442, 420);
+    edit.show();
+    double before = 0;
+    double after = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        edit.clear();
+        QCoreApplication::sendPostedEvents();
+        malloc_trim(0);
+        before = residentBytes();
+        resetPeak();
+        state.ResumeTiming();
+
+        edit.setPlainText(shown);
+        QCoreApplication::sendPostedEvents();
+        edit.viewport()->repaint();
+
+        state.PauseTiming();
+        peak = peakBytes();
+        malloc_trim(0);
+        after = residentBytes();
+        state.ResumeTiming();
+    }
+    const double text = static_cast<double>(bytes.size());
+    state.counters["list_bytes"] = text;
+    state.counters["rss_per_list_byte"] = (after - before) / text;
+    state.counters["peak_per_list_byte"] = (peak - before) / text;
+}
+BENCHMARK(BM_TextDocumentFill)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // One window with a 1,000,000-line list for the editing benchmarks, the caret in the middle.
 TfMain& bigList()
