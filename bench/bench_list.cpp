@@ -1,17 +1,34 @@
-// The student list with a large class: a transfer of every row, and one keystroke in the
-// resulting list (the list keeps its bytes in step with every edit).
+// The student list at scale: the transfer of every row of a large grid into the list (time,
+// and the list's memory per byte of list text), each editing operation in a 1,000,000-line
+// list (a keystroke, a paste of 1,000 lines, an undo, the caret to the end), each followed by
+// the repaint it causes, and saving the list next to one write(2) of its bytes.
+//
+// Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians and
+// spread.
 #include "controls/ListEdit.h"
 #include "controls/StringGrid.h"
+#include "controls/TextCodec.h"
+#include "core/ListFile.h"
 #include "core/Marker.h"
 #include "ui/TfMain.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
-#include <QTextCursor>
+#include <QPlainTextEdit>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <malloc.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
+// A grid of `rows` data rows whose columns 1 to 3 are marked: a line of three cells per row.
 void fillMarked(TfMain& window, int rows)
 {
     StringGrid* grid = window.findChild<StringGrid*>("Grid");
@@ -25,35 +42,259 @@ void fillMarked(TfMain& window, int rows)
     }
 }
 
+// The process's resident memory now, and its peak since the last resetPeak(), in bytes.
+long statusKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::string(field).size()));
+    return -1;
+}
+double residentBytes()
+{
+    return 1024.0 * static_cast<double>(statusKiB("VmRSS:"));
+}
+double peakBytes()
+{
+    return 1024.0 * static_cast<double>(statusKiB("VmHWM:"));
+}
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The list's work after a change: its posted refresh and a repaint of what shows.
+void settle(ListEdit* list)
+{
+    QCoreApplication::sendPostedEvents(list);
+    list->viewport()->repaint();
+}
+
+struct Window {
+    std::unique_ptr<TfMain> window = std::make_unique<TfMain>();
+    explicit Window(int rows)
+    {
+        window->show();
+        fillMarked(*window, rows);
+        settle(window->findChild<ListEdit*>("Memo"));
+    }
+};
+
 void BM_Transfer(benchmark::State& state)
 {
-    TfMain window;
-    fillMarked(window, static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        window.tbNaarmemoClick();
-    benchmark::DoNotOptimize(window.findChild<ListEdit*>("Memo")->text().size());
+    Window w(static_cast<int>(state.range(0)));
+    ListEdit* list = w.window->findChild<ListEdit*>("Memo");
+    double before = 0;
+    double after = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        list->lines().clear();
+        settle(list);
+        malloc_trim(0);
+        before = residentBytes();
+        resetPeak();
+        state.ResumeTiming();
+
+        w.window->tbNaarmemoClick();
+        settle(list);
+
+        state.PauseTiming();
+        peak = peakBytes();
+        malloc_trim(0);
+        after = residentBytes();
+        state.ResumeTiming();
+    }
+    const double text = static_cast<double>(list->bytes().size());
+    state.counters["list_bytes"] = text;
+    state.counters["rss_per_list_byte"] = (after - before) / text;
+    state.counters["peak_per_list_byte"] = (peak - before) / text;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_Transfer)->Arg(40)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Transfer)->Arg(1000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
-void BM_KeystrokeInList(benchmark::State& state)
+// The road not taken, in the same run: the same list text (decoded, one line per line) put
+// into Qt's own plain-text editor in one step, with the same memory figures.
+void BM_TextDocumentFill(benchmark::State& state)
 {
-    TfMain window;
-    fillMarked(window, static_cast<int>(state.range(0)));
-    window.tbNaarmemoClick();
-    ListEdit* memo = window.findChild<ListEdit*>("Memo");
-    QTextCursor cursor = memo->textCursor();
-    cursor.setPosition(memo->document()->characterCount() / 2);
-    memo->setTextCursor(cursor);
+    std::string bytes;
+    for (int r = 1; r <= state.range(0); ++r)
+        bytes += core::mark("Voornaam" + std::to_string(r)) + core::mark("van der") +
+                 core::mark("Achternaam") + "\r\n";
+    QString shown = textcodec::decode(bytes);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QPlainTextEdit edit;
+    edit.resize(442, 420);
+    edit.show();
+    double before = 0;
+    double after = 0;
+    double peak = 0;
     for (auto _ : state) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QApplication::sendEvent(memo, &press);
-        QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-        QApplication::sendEvent(memo, &back);
+        state.PauseTiming();
+        edit.clear();
+        QCoreApplication::sendPostedEvents();
+        malloc_trim(0);
+        before = residentBytes();
+        resetPeak();
+        state.ResumeTiming();
+
+        edit.setPlainText(shown);
+        QCoreApplication::sendPostedEvents();
+        edit.viewport()->repaint();
+
+        state.PauseTiming();
+        peak = peakBytes();
+        malloc_trim(0);
+        after = residentBytes();
+        state.ResumeTiming();
     }
-    benchmark::DoNotOptimize(memo->text().size());
+    const double text = static_cast<double>(bytes.size());
+    state.counters["list_bytes"] = text;
+    state.counters["rss_per_list_byte"] = (after - before) / text;
+    state.counters["peak_per_list_byte"] = (peak - before) / text;
 }
-BENCHMARK(BM_KeystrokeInList)->Arg(40)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextDocumentFill)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// One window with a 1,000,000-line list for the editing benchmarks, the caret in the middle.
+TfMain& bigList()
+{
+    static Window* w = [] {
+        auto* made = new Window(1'000'000);
+        made->window->tbNaarmemoClick();
+        settle(made->window->findChild<ListEdit*>("Memo"));
+        made->window->findChild<ListEdit*>("Memo")->setFocus();
+        return made;
+    }();
+    return *w->window;
+}
+
+void putCaretInMiddle(ListEdit* list)
+{
+    ListEdit::Cursor cursor = list->textCursor();
+    cursor.setPosition(static_cast<qsizetype>(list->bytes().size() / 2));
+    list->setTextCursor(cursor);
+    list->ensureCursorVisible();
+    settle(list);
+}
+
+void sendKey(ListEdit* list, int key, Qt::KeyboardModifiers modifiers, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(list, &press);
+}
+
+void BM_Keystroke(benchmark::State& state)
+{
+    ListEdit* list = bigList().findChild<ListEdit*>("Memo");
+    putCaretInMiddle(list);
+    for (auto _ : state) {
+        sendKey(list, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        settle(list);
+        state.PauseTiming();
+        sendKey(list, Qt::Key_Backspace, Qt::NoModifier);
+        settle(list);
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = static_cast<double>(list->lineCount());
+}
+BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond);
+
+void BM_Paste1000Lines(benchmark::State& state)
+{
+    ListEdit* list = bigList().findChild<ListEdit*>("Memo");
+    putCaretInMiddle(list);
+    QString pasted;
+    for (int i = 0; i < 1000; ++i)
+        pasted += QStringLiteral("Geplakt%1\u00a0van\u00a0Achternaam\u00a0\n").arg(i);
+    QGuiApplication::clipboard()->setText(pasted);
+    for (auto _ : state) {
+        sendKey(list, Qt::Key_V, Qt::ControlModifier);
+        settle(list);
+        state.PauseTiming();
+        list->undo();
+        settle(list);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Paste1000Lines)->Unit(benchmark::kMillisecond);
+
+void BM_Undo(benchmark::State& state)
+{
+    ListEdit* list = bigList().findChild<ListEdit*>("Memo");
+    putCaretInMiddle(list);
+    for (auto _ : state) {
+        state.PauseTiming();
+        sendKey(list, Qt::Key_Delete, Qt::NoModifier);
+        settle(list);
+        state.ResumeTiming();
+        sendKey(list, Qt::Key_Z, Qt::ControlModifier);
+        settle(list);
+    }
+}
+BENCHMARK(BM_Undo)->Unit(benchmark::kMillisecond);
+
+void BM_CaretToEnd(benchmark::State& state)
+{
+    ListEdit* list = bigList().findChild<ListEdit*>("Memo");
+    for (auto _ : state) {
+        state.PauseTiming();
+        putCaretInMiddle(list);
+        state.ResumeTiming();
+        sendKey(list, Qt::Key_End, Qt::ControlModifier);
+        settle(list);
+    }
+    if (list->textCursor().position() != static_cast<qsizetype>(list->bytes().size()))
+        state.SkipWithError("the caret did not reach the end");
+}
+BENCHMARK(BM_CaretToEnd)->Unit(benchmark::kMillisecond);
+
+// Saving: the list's bytes written by the list writer, next to one write(2) of the same bytes
+// into a new file, alternately in the same run. The folder is the first of PLUVANA_BENCH_DIR
+// and the temporary folder.
+std::string saveFolder()
+{
+    const char* dir = std::getenv("PLUVANA_BENCH_DIR");
+    return dir ? dir : std::filesystem::temp_directory_path().string();
+}
+
+void BM_SaveList(benchmark::State& state)
+{
+    ListEdit* list = bigList().findChild<ListEdit*>("Memo");
+    const std::string path = saveFolder() + "/pluvana-bench-list.zbr";
+    for (auto _ : state)
+        core::writeListFile(path, list->bytes());
+    std::filesystem::remove(path);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(list->bytes().size()));
+}
+BENCHMARK(BM_SaveList)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OneWrite(benchmark::State& state)
+{
+    ListEdit* list = bigList().findChild<ListEdit*>("Memo");
+    const std::string path = saveFolder() + "/pluvana-bench-write.zbr";
+    const std::string_view bytes = list->bytes();
+    for (auto _ : state) {
+        const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (file < 0 ||
+            ::write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+            state.SkipWithError("cannot write");
+            break;
+        }
+        if (state.range(0) == 1)
+            ::fsync(file);
+        ::close(file);
+        ::unlink(path.c_str());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_OneWrite)
+    ->ArgName("fsync")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

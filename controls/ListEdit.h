@@ -1,18 +1,29 @@
 #pragma once
 
-#include <QPlainTextEdit>
-#include <cstdint>
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QString>
+#include <QTextCursor>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QMimeData;
+class QTextLayout;
 
 // A multi-line text whose truth is a Windows-1252 byte string with CR LF line breaks: the
 // student list and the instructions panel. Text the program puts in is shown decoded and
 // comes back byte for byte, whatever bytes it holds; the user's edits change exactly the
 // bytes of what was edited (Enter gives CR LF; wrapping on screen adds nothing). Characters
-// Windows-1252 cannot hold are folded as they are typed or pasted (textcodec::fold), so the
-// list always shows what text() gives.
-class ListEdit : public QPlainTextEdit {
+// Windows-1252 cannot hold are folded as they are typed, pasted or dropped (textcodec::fold),
+// so the list always shows what text() gives.
+//
+// The control keeps the bytes itself and lays out only the lines it shows, so a list of a
+// million lines costs little more than its bytes and every edit stays quick. Positions count
+// bytes; a CR LF pair is one line break and the caret never stands inside it. A CR or LF on
+// its own is a line break too.
+class ListEdit : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
@@ -30,42 +41,192 @@ public:
         ListEdit& edit_;
     };
 
+    // A caret with an optional selection, as a value: read it with textCursor(), change it,
+    // put it back with setTextCursor(). Positions count bytes.
+    class Cursor {
+    public:
+        Cursor() = default;
+
+        qsizetype position() const { return position_; }
+        qsizetype anchor() const { return anchor_; }
+        bool hasSelection() const { return anchor_ != position_; }
+        qsizetype selectionStart() const { return std::min(anchor_, position_); }
+        qsizetype selectionEnd() const { return std::max(anchor_, position_); }
+        // The selected text as shown, a line break as U+2029.
+        QString selectedText() const;
+        void clearSelection() { anchor_ = position_; }
+
+        void setPosition(qsizetype position, QTextCursor::MoveMode mode = QTextCursor::MoveAnchor);
+        // Start, End, StartOfBlock/Line, EndOfBlock/Line, PreviousBlock, NextBlock, Left,
+        // Right, PreviousCharacter and NextCharacter; false for any other or when the caret
+        // cannot move.
+        bool movePosition(QTextCursor::MoveOperation operation,
+                          QTextCursor::MoveMode mode = QTextCursor::MoveAnchor, int n = 1);
+
+    private:
+        friend class ListEdit;
+        Cursor(const ListEdit* edit, qsizetype anchor, qsizetype position)
+            : edit_(edit), anchor_(anchor), position_(position)
+        {
+        }
+        const ListEdit* edit_ = nullptr;
+        qsizetype anchor_ = 0;
+        qsizetype position_ = 0;
+    };
+
     explicit ListEdit(QWidget* parent = nullptr);
+    ~ListEdit() override;
 
     Lines& lines() { return lines_; }
 
     // The whole text as bytes.
     std::string text() const;
+    // The same bytes without a copy; valid until the next change.
+    std::string_view bytes() const { return bytes_; }
+    // A new text; nothing to undo.
     void setText(std::string_view bytes);
+
+    // The number of lines: one more than the number of line breaks.
+    qsizetype lineCount() const { return static_cast<qsizetype>(starts_.size()); }
+    // The text as shown: every byte decoded, every line break as U+2029.
+    QString displayText() const;
+    // How many rows of the screen the line takes at the current width.
+    int rowsOfLine(qsizetype line) const;
 
     // The background colour.
     QColor color() const;
     void setColor(const QColor& color);
 
+    // A read-only text can still be selected with the mouse and keys, and shows its caret.
+    bool isReadOnly() const { return readOnly_; }
+    void setReadOnly(bool readOnly);
+
+    Cursor textCursor() const { return Cursor(this, anchor_, caret_); }
+    void setTextCursor(const Cursor& cursor);
+    // Scrolls so that the caret is in view.
+    void ensureCursorVisible();
+
+    // Puts text in place of the selection, folded as typed text is (nothing in a read-only
+    // list); an empty text removes the selection.
+    void replaceSelection(const QString& text);
+    // Where the character at this position is drawn in the viewport; empty when out of view.
+    QRect characterRect(qsizetype position) const;
+
+    bool isUndoAvailable() const { return !undo_.empty(); }
+    bool isRedoAvailable() const { return !redo_.empty(); }
+
+public slots:
+    void clear();
+    void selectAll();
+    void undo();
+    void redo();
+    void cut();
+    void copy();
+    void paste();
+
 protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    void insertFromMimeData(const QMimeData* source) override;
-    QMimeData* createMimeDataFromSelection() const override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+    // Only plain text goes in, folded as typed text is; a drag that carries file addresses
+    // is left to the window, which imports the file.
+    virtual bool canInsertFromMimeData(const QMimeData* source) const;
+    virtual void insertFromMimeData(const QMimeData* source);
+    // The selected characters as they are: a copied marker stays a no-break space.
+    virtual QMimeData* createMimeDataFromSelection() const;
 
 private:
-    // One unit for every character position of the document: a byte (a lone CR or LF shows
-    // as a line break of its own), a CR LF pair (one line break), or nothing (the second half
-    // of a character that was folded to one '?').
-    using Unit = std::uint16_t;
-    static constexpr Unit kCrLf = 0x100;
-    static constexpr Unit kNothing = 0x101;
+    friend class ListEditAccessible;
 
-    static std::vector<Unit> unitsOf(std::string_view bytes);
-    static QString shownOf(const std::vector<Unit>& units);
-    static Unit unitOf(QChar shown);
-    bool endsWithCrLf() const;
-    void append(std::string_view bytes);
-    QString documentText() const;
-    void documentChanged(int from);
+    // One change of the bytes, as undo and redo replay it.
+    struct Step {
+        qsizetype position = 0;
+        std::string removed;
+        std::string inserted;
+        qsizetype anchorBefore = 0;
+        qsizetype caretBefore = 0;
+        bool typing = false; // typed characters: the next typed character joins this step
+    };
+    enum class Record { None, Step, Typing };
+
+    // Lines.
+    qsizetype lineOf(qsizetype position) const;
+    qsizetype lineStart(qsizetype line) const { return starts_[static_cast<size_t>(line)]; }
+    qsizetype lineEnd(qsizetype line) const; // before the line's break
+    qsizetype size() const { return static_cast<qsizetype>(bytes_.size()); }
+    bool breakEndsAt(qsizetype position) const;
+    qsizetype snapped(qsizetype position) const;
+    qsizetype nextPosition(qsizetype position) const;
+    qsizetype previousPosition(qsizetype position) const;
+
+    // Changes.
+    void replace(qsizetype position, qsizetype length, std::string_view inserted, Record record);
+    void insertTyped(const QString& text);
+    void removeSelection();
+    void deleteBackward(QTextCursor::MoveOperation unit);
+    void deleteForward(QTextCursor::MoveOperation unit);
+    void programChanged();
+    void changed();
+
+    // Caret and selection.
+    void moveCaret(qsizetype position, bool keepAnchor, bool keepColumn = false);
+    qsizetype wordBoundary(qsizetype position, bool forward) const;
+    qsizetype verticalMove(qsizetype position, int rows) const;
+    qsizetype visualLineEdge(qsizetype position, bool end) const;
+    bool navigate(QKeyEvent* event);
+    void restartBlink();
+
+    // Layout and view.
+    std::unique_ptr<QTextLayout> layoutOf(qsizetype line, bool withPreedit = false) const;
+    int textWidth() const;
+    int rowHeight() const;
+    int visibleHeight() const;
+    qsizetype topLine() const { return topLine_; }
+    void setTopLine(qsizetype line);
+    void updateScrollRange();
+    qsizetype positionAt(const QPoint& point) const;
+    QRect caretRect() const;
+    void autoScroll(const QPoint& point);
+    void startDrag();
 
     Lines lines_{*this};
-    std::vector<Unit> units_;
-    QString shown_; // the document's characters that units_ stand for
-    bool programEdit_ = false;
+    std::string bytes_;
+    std::vector<qsizetype> starts_{0}; // the first position of every line
+    qsizetype anchor_ = 0;
+    qsizetype caret_ = 0;
+    int wantedX_ = -1; // the column kept by up and down moves
+    qsizetype topLine_ = 0;
+    bool readOnly_ = false;
+    bool caretOn_ = false;
+    bool rangeStale_ = false;
+    bool refreshPosted_ = false;
+    QString preedit_;
+    int preeditCaret_ = 0;
+    std::vector<Step> undo_;
+    std::vector<Step> redo_;
+    QBasicTimer blink_;
+    QBasicTimer scrollTimer_;
+    QPoint scrollPoint_;
+    bool selecting_ = false;
+    bool mayDrag_ = false;
+    QPoint pressPoint_;
+    qsizetype dropCaret_ = -1;
 };

@@ -7,17 +7,25 @@ namespace core {
 std::vector<std::string> listLines(int rowCount, int colCount, const CellReader& cell)
 {
     std::vector<std::string> lines;
+    forEachListLine(rowCount, colCount, cell,
+                    [&lines](std::string_view line) { lines.emplace_back(line); });
+    return lines;
+}
+
+void forEachListLine(int rowCount, int colCount, const CellReader& cell,
+                     const std::function<void(std::string_view line)>& take)
+{
+    std::string line;
     for (int row = 1; row < rowCount; ++row) {
-        std::string line;
+        line.clear();
         for (int col = 0; col < colCount; ++col) {
             const std::string_view text = cell(col, row);
             if (isMarked(text))
                 line.append(text);
         }
         if (!line.empty())
-            lines.push_back(std::move(line));
+            take(line);
     }
-    return lines;
 }
 
 } // namespace core

@@ -16,4 +16,9 @@ using CellReader = std::function<std::string_view(int col, int row)>;
 // no line, so no line is ever empty.
 std::vector<std::string> listLines(int rowCount, int colCount, const CellReader& cell);
 
+// The same lines, handed to `take` one by one as they are made, without keeping them: for a
+// list too long to hold twice. A line handed over is valid only during the call.
+void forEachListLine(int rowCount, int colCount, const CellReader& cell,
+                     const std::function<void(std::string_view line)>& take);
+
 } // namespace core

@@ -42,7 +42,7 @@ void TfMain::FormResize()
     // 6. Shown from the first line, the caret before the first character, nothing selected,
     // repainted at once.
     mToelichting->ensureCursorVisible();
-    QTextCursor cursor = mToelichting->textCursor();
+    ListEdit::Cursor cursor = mToelichting->textCursor();
     cursor.movePosition(QTextCursor::Start);
     mToelichting->setTextCursor(cursor);
     mToelichting->ensureCursorVisible();

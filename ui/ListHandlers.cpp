@@ -16,13 +16,14 @@
 void TfMain::tbNaarmemoClick()
 {
     Memo->lines().clear();
-    const std::vector<std::string> lines =
-        core::listLines(Grid->rowCount(), Grid->colCount(),
-                        [this](int col, int row) { return Grid->getCellEx(col, row); });
-    for (const std::string& line : lines) {
-        Memo->lines().add(line);
-        Memo->setColor(syscolors::yellow());
-    }
+    // Each line goes into the list as it is made, so that a long list is never held twice.
+    core::forEachListLine(
+        Grid->rowCount(), Grid->colCount(),
+        [this](int col, int row) { return Grid->getCellEx(col, row); },
+        [this](std::string_view line) {
+            Memo->lines().add(line);
+            Memo->setColor(syscolors::yellow());
+        });
 }
 
 void TfMain::tbBewaarClick()
@@ -35,7 +36,7 @@ void TfMain::tbBewaarClick()
 
     if (!SaveDialog->execute())
         return;
-    core::writeListFile(QFile::encodeName(SaveDialog->fileName).toStdString(), Memo->text());
+    core::writeListFile(QFile::encodeName(SaveDialog->fileName).toStdString(), Memo->bytes());
     Memo->lines().clear();
     Memo->setColor(syscolors::window());
 }

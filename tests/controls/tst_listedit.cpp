@@ -2,12 +2,17 @@
 #include "controls/TextCodec.h"
 #include "tests/TestBytes.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
+#include <QUrl>
 
 namespace {
 
@@ -27,6 +32,112 @@ QByteArray everyByte()
 const QByteArray kPlaceholder("Hier komen de leerlingennamen te \r\nstaan.\r\nOp elke regel "
                               "\xE9\xE9n naam.\r\n");
 
+// The line starts the bytes define: after every CR LF, lone CR and lone LF.
+QList<qsizetype> startsOf(const QByteArray& bytes)
+{
+    QList<qsizetype> starts{0};
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        if (bytes[i] == '\r' || bytes[i] == '\n')
+            starts.append(i + 1);
+    }
+    return starts;
+}
+
+// The line starts as the list keeps them, walked line by line with its own cursor.
+QList<qsizetype> startsIn(const ListEdit& edit)
+{
+    QList<qsizetype> starts;
+    ListEdit::Cursor cursor = edit.textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    do
+        starts.append(cursor.position());
+    while (cursor.movePosition(QTextCursor::NextBlock));
+    return starts;
+}
+
+// What the list shows for these bytes: each decoded, each line break one U+2029.
+QString shownFor(const QByteArray& bytes)
+{
+    QString shown;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        if (bytes[i] == '\r' || bytes[i] == '\n')
+            shown.append(QChar::ParagraphSeparator);
+        else
+            shown.append(textcodec::decode(std::string_view(bytes.constData() + i, 1)));
+    }
+    return shown;
+}
+
+void select(ListEdit& edit, qsizetype anchor, qsizetype position)
+{
+    ListEdit::Cursor cursor = edit.textCursor();
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    edit.setTextCursor(cursor);
+}
+
+// One edit as the user makes it: "<" Backspace, ">" Delete, "|" Enter, "^" paste of the
+// clipboard, "z" and "y" undo and redo, anything else typed.
+void act(ListEdit& edit, QChar action)
+{
+    switch (action.unicode()) {
+    case u'<':
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+        break;
+    case u'>':
+        QTest::keyClick(&edit, Qt::Key_Delete);
+        break;
+    case u'|':
+        QTest::keyClick(&edit, Qt::Key_Return);
+        break;
+    case u'^':
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case u'z':
+        QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+        break;
+    case u'y':
+        QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        break;
+    default: {
+        QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString(action));
+        QApplication::sendEvent(&edit, &typed);
+    }
+    }
+}
+
+// A window that takes file drops, as the main window does.
+class DropTarget : public QWidget {
+public:
+    DropTarget() { setAcceptDrops(true); }
+    int entered = 0;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        ++entered;
+        event->acceptProposedAction();
+    }
+};
+
+void dropOn(ListEdit& edit, QMimeData* data, const QPoint& at, bool& enterAccepted,
+            bool& dropAccepted)
+{
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(edit.viewport(), &enter);
+    enterAccepted = enter.isAccepted();
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                    Qt::NoModifier);
+    drop.setDropAction(Qt::CopyAction);
+    QApplication::sendEvent(edit.viewport(), &drop);
+    dropAccepted = drop.isAccepted();
+}
+
 } // namespace
 
 class TestListEdit : public QObject {
@@ -37,17 +148,17 @@ private:
 
     void putCaret(int position)
     {
-        QTextCursor cursor = edit->textCursor();
+        ListEdit::Cursor cursor = edit->textCursor();
         cursor.setPosition(position);
         edit->setTextCursor(cursor);
     }
     void putCaretAtEnd()
     {
-        QTextCursor cursor = edit->textCursor();
+        ListEdit::Cursor cursor = edit->textCursor();
         cursor.movePosition(QTextCursor::End);
         edit->setTextCursor(cursor);
     }
-    QString shown() const { return edit->document()->toPlainText(); }
+    QString shown() const { return edit->displayText(); }
 
 private slots:
     void init()
@@ -95,10 +206,10 @@ private slots:
     void shownDecoded()
     {
         edit->setText(view(kPlaceholder + "\x80\xA0x\x8A"));
-        QCOMPARE(edit->document()->toRawText(),
+        QCOMPARE(edit->displayText(),
                  QStringLiteral("Hier komen de leerlingennamen te \u2029staan.\u2029Op elke regel "
                                 "\u00e9\u00e9n naam.\u2029\u20ac\u00a0x\u0160"));
-        QCOMPARE(edit->document()->blockCount(), 4);
+        QCOMPARE(edit->lineCount(), 4);
     }
 
     void linesAdd_data()
@@ -190,7 +301,7 @@ private slots:
         edit->setText(view(longLine));
         edit->resize(120, 200);
         QTest::qWait(0);
-        QVERIFY(edit->document()->documentLayout()->documentSize().height() > 1);
+        QVERIFY(edit->rowsOfLine(0) > 1);
         putCaretAtEnd();
         QTest::keyClicks(edit, QStringLiteral("x"));
         QCOMPARE(bytesOf(*edit), longLine + "x");
@@ -278,6 +389,337 @@ private slots:
         putCaretAtEnd();
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(bytesOf(*edit), line + line);
+    }
+
+    // Edits that bring a CR and an LF side by side, part them or cross line breaks keep the
+    // lines in step with the bytes; undo and redo give back the exact bytes.
+    void lineBreakBookkeeping_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("lone CR and LF become one break")
+            << QByteArray("a\rX\nb") << 3 << 3 << QString() << "<" << QByteArray("a\r\nb");
+        QTest::newRow("deleted the same way forward")
+            << QByteArray("a\rX\nb") << 2 << 2 << QString() << ">" << QByteArray("a\r\nb");
+        QTest::newRow("Enter between a CR and an LF")
+            << QByteArray("a\rX\nb") << 2 << 3 << QString() << "|" << QByteArray("a\r\r\n\nb");
+        QTest::newRow("CR LF deleted as one")
+            << QByteArray("a\r\nb") << 1 << 1 << QString() << ">" << QByteArray("ab");
+        QTest::newRow("CR LF backspaced as one")
+            << QByteArray("a\r\nb") << 3 << 3 << QString() << "<" << QByteArray("ab");
+        QTest::newRow("selection over breaks typed over")
+            << QByteArray("a\r\nb\nc\rd") << 1 << 7 << QString() << "x" << QByteArray("axd");
+        QTest::newRow("paste with every kind of break")
+            << QByteArray("ab") << 1 << 1 << QStringLiteral("x\ny\rz\r\n") << "^"
+            << QByteArray("ax\r\ny\r\nz\r\nb");
+        QTest::newRow("paste after a lone CR at the end")
+            << QByteArray("a\r") << 2 << 2 << QStringLiteral("\nb") << "^"
+            << QByteArray("a\r\r\nb");
+        QTest::newRow("typing at the end after a lone CR")
+            << QByteArray("a\r") << 2 << 2 << QString() << "b|" << QByteArray("a\rb\r\n");
+        QTest::newRow("everything deleted")
+            << QByteArray("\r\n\r\n") << 0 << 4 << QString() << "<" << QByteArray();
+    }
+    void lineBreakBookkeeping()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, actions);
+        QFETCH(QByteArray, after);
+        edit->setText(view(before));
+        select(*edit, anchor, position);
+        if (!clipboard.isNull())
+            QGuiApplication::clipboard()->setText(clipboard);
+        for (QChar action : actions)
+            act(*edit, action);
+        QCOMPARE(bytesOf(*edit), after);
+        QCOMPARE(startsIn(*edit), startsOf(after));
+        QCOMPARE(edit->lineCount(), startsOf(after).size());
+        QCOMPARE(edit->displayText(), shownFor(after));
+
+        while (edit->isUndoAvailable())
+            edit->undo();
+        QCOMPARE(bytesOf(*edit), before);
+        QCOMPARE(startsIn(*edit), startsOf(before));
+        while (edit->isRedoAvailable())
+            edit->redo();
+        QCOMPARE(bytesOf(*edit), after);
+        QCOMPARE(startsIn(*edit), startsOf(after));
+    }
+
+    // Many random edits on a text full of lone CRs, lone LFs and CR LFs: after each one the
+    // lines are those of the bytes, and undoing them all gives back the first bytes.
+    void randomEditsKeepLinesAndUndo()
+    {
+        QRandomGenerator random(1302);
+        const char alphabet[] = {'a', 'b', '\r', '\n', '\xA0', ' '};
+        QByteArray start;
+        for (int i = 0; i < 200; ++i)
+            start.append(alphabet[random.bounded(6)]);
+        edit->setText(view(start));
+        const QString actions = QStringLiteral("<<>>|x\u00e9^zy");
+        const QStringList pastes{QStringLiteral("\n"), QStringLiteral("\r"),
+                                 QStringLiteral("p\r\nq"), QStringLiteral("\u0141\n\r")};
+        for (int round = 0; round < 400; ++round) {
+            const QByteArray now = bytesOf(*edit);
+            const int a = random.bounded(static_cast<int>(now.size()) + 1);
+            const int b =
+                random.bounded(4) == 0 ? random.bounded(static_cast<int>(now.size()) + 1) : a;
+            select(*edit, a, b);
+            QGuiApplication::clipboard()->setText(pastes[random.bounded(pastes.size())]);
+            act(*edit, actions[random.bounded(actions.size())]);
+            const QByteArray after = bytesOf(*edit);
+            QCOMPARE(startsIn(*edit), startsOf(after));
+            QCOMPARE(edit->displayText(), shownFor(after));
+            const qsizetype caret = edit->textCursor().position();
+            QVERIFY(caret >= 0 && caret <= after.size());
+            // The caret never stands inside a CR LF.
+            QVERIFY(!(caret > 0 && caret < after.size() && after[caret - 1] == '\r' &&
+                      after[caret] == '\n'));
+        }
+        while (edit->isUndoAvailable())
+            edit->undo();
+        QCOMPARE(bytesOf(*edit), start);
+        QCOMPARE(startsIn(*edit), startsOf(start));
+    }
+
+    // The keys move the caret by characters (a CR LF is one), lines and the whole text, and
+    // with Shift they select.
+    void caretKeys_data()
+    {
+        QTest::addColumn<QList<QKeyCombination>>("keys");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        using K = QList<QKeyCombination>;
+        const auto ctrl = [](Qt::Key key) {
+            return QKeyCombination(Qt::ControlModifier, key);
+        };
+        const auto shift = [](Qt::Key key) {
+            return QKeyCombination(Qt::ShiftModifier, key);
+        };
+        QTest::newRow("to the end and back") << K{ctrl(Qt::Key_End)} << 24 << 24;
+        QTest::newRow("home of the text") << K{ctrl(Qt::Key_End), ctrl(Qt::Key_Home)} << 0 << 0;
+        QTest::newRow("right over a CR LF")
+            << K{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right} << 5 << 5;
+        QTest::newRow("left over a CR LF") << K{Qt::Key_Down, Qt::Key_Left} << 3 << 3;
+        QTest::newRow("down twice") << K{Qt::Key_Down, Qt::Key_Down} << 20 << 20;
+        QTest::newRow("down at the last line goes to the end")
+            << K{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down} << 24 << 24;
+        QTest::newRow("end of a line") << K{Qt::Key_Down, Qt::Key_End} << 18 << 18;
+        QTest::newRow("home of a line") << K{Qt::Key_Down, Qt::Key_End, Qt::Key_Home} << 5 << 5;
+        QTest::newRow("shift selects") << K{shift(Qt::Key_Right), shift(Qt::Key_Down)} << 0 << 6;
+        QTest::newRow("select to the end")
+            << K{QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_End)} << 0 << 24;
+        QTest::newRow("left ends a selection at its start")
+            << K{Qt::Key_Down, shift(Qt::Key_Down), Qt::Key_Left} << 5 << 5;
+        QTest::newRow("select all") << K{ctrl(Qt::Key_A)} << 0 << 24;
+    }
+    void caretKeys()
+    {
+        QFETCH(QList<QKeyCombination>, keys);
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        edit->resize(400, 200);
+        edit->setText("Jan\r\nPiet de Vries\r\nKees");
+        for (const QKeyCombination key : keys)
+            QTest::keyClick(edit, key.key(), key.keyboardModifiers());
+        QCOMPARE(edit->textCursor().anchor(), anchor);
+        QCOMPARE(edit->textCursor().position(), position);
+    }
+
+    // The mouse puts the caret where it clicks, selects by dragging and a word by a double
+    // click.
+    void mouse()
+    {
+        edit->resize(400, 200);
+        edit->setText("Jan\r\nPiet de Vries\r\nKees");
+        QWidget* port = edit->viewport();
+        const int row = edit->fontMetrics().height();
+        const int pietX = 4 + edit->fontMetrics().horizontalAdvance(QStringLiteral("Piet"));
+        const QPoint afterPiet(pietX, 4 + row + row / 2);
+        QTest::mouseClick(port, Qt::LeftButton, {}, afterPiet);
+        QCOMPARE(edit->textCursor().position(), 9);
+        QVERIFY(!edit->textCursor().hasSelection());
+
+        QTest::mousePress(port, Qt::LeftButton, {}, QPoint(1, 4 + row / 2));
+        QTest::mouseMove(port, afterPiet);
+        QTest::mouseRelease(port, Qt::LeftButton, {}, afterPiet);
+        QCOMPARE(edit->textCursor().anchor(), 0);
+        QCOMPARE(edit->textCursor().position(), 9);
+
+        QTest::mouseClick(port, Qt::LeftButton, Qt::ShiftModifier, QPoint(1, 4 + 2 * row + 2));
+        QCOMPARE(edit->textCursor().anchor(), 0);
+        QCOMPARE(edit->textCursor().position(), 20);
+
+        QTest::mouseDClick(port, Qt::LeftButton, {}, afterPiet - QPoint(3, 0));
+        QCOMPARE(edit->textCursor().selectionStart(), 5);
+        QCOMPARE(edit->textCursor().selectionEnd(), 9);
+        QCOMPARE(edit->textCursor().selectedText(), QStringLiteral("Piet"));
+    }
+
+    // Plain text dropped on the list goes in where it is dropped, folded as typed text is; a
+    // drag that carries file addresses is left alone, for the window to import the file.
+    void drops()
+    {
+        edit->setText("Jan\r\n");
+        const QPoint lineStart(1, 4 + edit->fontMetrics().height() / 2);
+        auto* text = new QMimeData;
+        text->setText(QStringLiteral("\u0141ukasz\u00a0\n"));
+        bool enter = false;
+        bool dropped = false;
+        dropOn(*edit, text, lineStart, enter, dropped);
+        QVERIFY(enter);
+        QVERIFY(dropped);
+        QCOMPARE(bytesOf(*edit), QByteArray("Lukasz\xA0\r\nJan\r\n"));
+        delete text;
+
+        auto* files = new QMimeData;
+        files->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/leerlingen.csv"))});
+        files->setText(QStringLiteral("/tmp/leerlingen.csv"));
+        dropOn(*edit, files, lineStart, enter, dropped);
+        QVERIFY(!enter);
+        QVERIFY(!dropped);
+        QCOMPARE(bytesOf(*edit), QByteArray("Lukasz\xA0\r\nJan\r\n"));
+        // In a window that takes file drops, the drag goes on to the window.
+        DropTarget window;
+        edit->setParent(&window);
+        window.show();
+        auto* again = new QMimeData;
+        again->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/leerlingen.csv"))});
+        QDragEnterEvent enterWithFile(lineStart, Qt::CopyAction, again, Qt::LeftButton,
+                                      Qt::NoModifier);
+        QApplication::sendEvent(edit->viewport(), &enterWithFile);
+        QCOMPARE(window.entered, 1);
+        QVERIFY(enterWithFile.isAccepted());
+        edit->setParent(nullptr);
+        delete again;
+        delete files;
+
+        // Nothing goes into a read-only list.
+        edit->setReadOnly(true);
+        auto* more = new QMimeData;
+        more->setText(QStringLiteral("x"));
+        dropOn(*edit, more, lineStart, enter, dropped);
+        QVERIFY(!enter);
+        QCOMPARE(bytesOf(*edit), QByteArray("Lukasz\xA0\r\nJan\r\n"));
+        delete more;
+    }
+
+    // A read-only list: the keys move and select and copy, nothing changes the bytes.
+    void readOnlyKeys()
+    {
+        edit->setText(view(kPlaceholder));
+        edit->setReadOnly(true);
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(edit->textCursor().selectionEnd(), kPlaceholder.size());
+        QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("Hier komen de leerlingennamen te \nstaan.\nOp elke regel "
+                                "\u00e9\u00e9n naam.\n"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("geplakt"));
+        for (const QKeyCombination key :
+             {QKeyCombination(Qt::Key_X), QKeyCombination(Qt::Key_Backspace),
+              QKeyCombination(Qt::Key_Delete), QKeyCombination(Qt::Key_Return),
+              QKeyCombination(Qt::ControlModifier, Qt::Key_V),
+              QKeyCombination(Qt::ControlModifier, Qt::Key_X)})
+            QTest::keyClick(edit, key.key(), key.keyboardModifiers());
+        QCOMPARE(bytesOf(*edit), kPlaceholder);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("x"));
+        QApplication::sendEvent(edit, &commit);
+        QCOMPARE(bytesOf(*edit), kPlaceholder);
+    }
+
+    // A long list scrolls so that the caret stays in view; Ctrl+End shows the last line.
+    void caretStaysInView()
+    {
+        QByteArray many;
+        for (int i = 0; i < 500; ++i)
+            many += "Leerling " + QByteArray::number(i) + "\xA0\r\n";
+        edit->setText(view(many));
+        QScrollBar* bar = edit->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(bar->maximum() > 400 && bar->maximum() < 501);
+        QTest::keyClick(edit, Qt::Key_PageUp);
+        QVERIFY(bar->value() < bar->maximum());
+        QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(bar->value(), 0);
+    }
+
+    // Tab is never typed into the list: it moves the focus on.
+    void tabMovesOn()
+    {
+        edit->setText("a");
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(bytesOf(*edit), QByteArray("a"));
+
+        QWidget window;
+        auto* list = new ListEdit(&window);
+        auto* next = new ListEdit(&window);
+        list->setText("a");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        list->setFocus();
+        QVERIFY(list->hasFocus());
+        QTest::keyClick(window.windowHandle(), Qt::Key_Tab); // as from the keyboard
+        QVERIFY(next->hasFocus());
+        QCOMPARE(bytes(list->text()), QByteArray("a"));
+        QCOMPARE(bytes(next->text()), QByteArray());
+    }
+
+    // Screen readers read the bytes as they are shown, follow the caret and selection, and
+    // edit only an editable list, folding what they put in.
+    void assistiveTechnology()
+    {
+        edit->setText("Jan\xA0\r\n\x80 5");
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(edit);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::EditableText);
+        QAccessibleTextInterface* text = list->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), 9);
+        QCOMPARE(text->text(0, 9), QStringLiteral("Jan\u00a0\r\n\u20ac 5"));
+        QCOMPARE(list->text(QAccessible::Value), text->text(0, 9));
+
+        text->setSelection(0, 6, 9);
+        QCOMPARE(edit->textCursor().selectionStart(), 6);
+        QCOMPARE(edit->textCursor().selectionEnd(), 9);
+        QCOMPARE(text->selectionCount(), 1);
+        QVERIFY(text->characterRect(0).isValid());
+        QCOMPARE(text->offsetAtPoint(text->characterRect(1).center()), 1);
+
+        QAccessibleEditableTextInterface* editing = list->editableTextInterface();
+        QVERIFY(editing);
+        editing->replaceText(6, 9, QStringLiteral("\u0141ukasz"));
+        QCOMPARE(bytesOf(*edit), QByteArray("Jan\xA0\r\nLukasz"));
+        edit->undo();
+        QCOMPARE(bytesOf(*edit), QByteArray("Jan\xA0\r\n\x80 5"));
+
+        // Typing or pasting over a selection is undone in one step as well.
+        select(*edit, 0, 3);
+        QTest::keyClicks(edit, QStringLiteral("P"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("Kees"));
+        select(*edit, 0, 1);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(bytesOf(*edit), QByteArray("Kees\xA0\r\n\x80 5"));
+        edit->undo();
+        QCOMPARE(bytesOf(*edit), QByteArray("P\xA0\r\n\x80 5"));
+        edit->undo();
+        QCOMPARE(bytesOf(*edit), QByteArray("Jan\xA0\r\n\x80 5"));
+
+        edit->setReadOnly(true);
+        QVERIFY(!list->editableTextInterface());
+        QVERIFY(list->state().readOnly);
     }
 
     void pastedLineBreaksBecomeCrLf()

@@ -58,7 +58,7 @@ int expectedZbrLeft(int naarmemoLeft, int bewaarLeft)
 void scrollAndSelect()
 {
     ListEdit* panel = form::mToelichting();
-    QTextCursor cursor = panel->textCursor();
+    ListEdit::Cursor cursor = panel->textCursor();
     cursor.setPosition(20);
     cursor.setPosition(40, QTextCursor::KeepAnchor);
     panel->setTextCursor(cursor);

@@ -161,7 +161,7 @@ private slots:
     {
         ListEdit* memo = form::Memo();
         memo->setFocus();
-        QTextCursor cursor = memo->textCursor();
+        ListEdit::Cursor cursor = memo->textCursor();
         cursor.movePosition(QTextCursor::End);
         memo->setTextCursor(cursor);
         QTest::keyClick(memo, Qt::Key_Backspace);

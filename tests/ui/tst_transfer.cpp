@@ -1,6 +1,7 @@
 #include "ListFixture.h"
 #include "WindowFixture.h"
 #include "controls/SystemColors.h"
+#include "core/ListLines.h"
 
 #include <QTest>
 
@@ -87,7 +88,47 @@ private slots:
         transfer();
         QCOMPARE(listOf(*fMain), QByteArray(" Jan \xA0"
                                             "de\r\nVries\xA0\r\n\xA0\xA0\r\n"));
-        QCOMPARE(form::Memo()->document()->blockCount(), 4); // the CR LF shows as a line break
+        QCOMPARE(form::Memo()->lineCount(), 4); // the CR LF shows as a line break
+    }
+
+    // A school board's worth of rows: the list holds exactly the lines the list rule makes,
+    // each followed by CR LF, whatever the rows hold (rows without marks, marks in any
+    // column, a CR LF inside a cell, marked empty cells).
+    void largeTransferGivesTheRuleBytes()
+    {
+        auto* grid = fMain->findChild<StringGrid*>("Grid");
+        auto* list = fMain->findChild<ListEdit*>("Memo");
+        QVERIFY(grid && list);
+        const int rows = 100'000;
+        grid->setColCount(5);
+        grid->setRowCount(rows + 1);
+        for (int r = 1; r <= rows; ++r) {
+            const std::string n = std::to_string(r);
+            grid->setCellEx(0, r, r % 7 == 0 ? core::mark("6") : "6");
+            grid->setCellEx(1, r, r % 11 == 0 ? "Voornaam" + n : core::mark("Voornaam" + n));
+            grid->setCellEx(2, r, r % 3 == 0 ? core::mark("") : "van der");
+            grid->setCellEx(3, r,
+                            r % 13 == 0 ? core::mark("de\r\nVries" + n) : core::mark("Achternaam"));
+            grid->setCellEx(4, r, r % 5 == 0 ? "\xA0x" : core::mark("\xE9\x80"));
+        }
+        std::string expected;
+        for (const std::string& line :
+             core::listLines(grid->rowCount(), grid->colCount(),
+                             [grid](int col, int row) { return grid->getCellEx(col, row); }))
+            expected += line + "\r\n";
+        QVERIFY(expected.size() > 2'000'000);
+
+        transfer();
+        QCOMPARE(list->bytes().size(), expected.size());
+        QVERIFY(list->bytes() == expected);
+        // One line per row, one more for every CR LF in a cell, and the empty last line.
+        QCOMPARE(list->lineCount(), rows + rows / 13 + 1);
+        QCOMPARE(list->color(), syscolors::yellow());
+
+        // A second transfer replaces the list with the same bytes.
+        transfer();
+        QVERIFY(list->bytes() == expected);
+        QCOMPARE(list->lineCount(), rows + rows / 13 + 1);
     }
 
     // Whatever the list held, edits included, a transfer replaces it.
