@@ -1,4 +1,5 @@
 #include "core/Errors.h"
+#include "core/Progress.h"
 #include "csvimport/rules/Fields.h"
 #include "csvimport/rules/FileRead.h"
 #include "csvimport/rules/Lines.h"
@@ -481,6 +482,61 @@ private slots:
         QVERIFY(head.size() < size_t(content.size()));
         QCOMPARE(csv::readHead(p, 10, 50).size(), size_t(50));
         QCOMPARE(csv::longestFixedLine(p), size_t(16));
+    }
+
+    // Reading and cutting report how far they are, in order and within the total, and stop
+    // with core::Abort soon after they are asked to.
+    void progressAndStop()
+    {
+        struct Recorder : core::Progress {
+            std::vector<std::pair<uint64_t, uint64_t>> reports;
+            size_t stopAfter = SIZE_MAX; // reports before cancelled() turns true
+            void report(uint64_t done, uint64_t total) override
+            {
+                reports.emplace_back(done, total);
+            }
+            bool cancelled() const override { return reports.size() >= stopAfter; }
+        };
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("lang.csv"));
+        const std::string p = QFile::encodeName(path).toStdString();
+        QByteArray line = "12;Jan;Jansen\r\n";
+        QByteArray content;
+        content.reserve(line.size() * 600000);
+        for (int i = 0; i < 600000; ++i)
+            content += line;
+        put(path, content);
+        const uint64_t size = static_cast<uint64_t>(content.size());
+
+        auto inOrder = [](const Recorder& r, uint64_t total) {
+            for (size_t i = 0; i < r.reports.size(); ++i)
+                if (r.reports[i].second != total || r.reports[i].first > total ||
+                    (i > 0 && r.reports[i].first <= r.reports[i - 1].first))
+                    return false;
+            return !r.reports.empty();
+        };
+        Recorder reading;
+        std::string read = csv::readWholeFile(p, csv::OpenFailure::CannotOpen, &reading);
+        QCOMPARE(bytes(read), content);
+        QVERIFY(inOrder(reading, size));
+        Recorder cutting;
+        const core::CellTable table = csv::buildTable(read, csv::ImportChoices{}, 0, &cutting);
+        QCOMPARE(table.rowCount(), 600001);
+        QCOMPARE(bytes(table.cell(2, 600000)), QByteArray("Jansen"));
+        QVERIFY(inOrder(cutting, size));
+        QVERIFY(cutting.reports.size() >= 5);
+
+        Recorder stopReading;
+        stopReading.stopAfter = 1;
+        QVERIFY_THROWS_EXCEPTION(core::Abort,
+                                 csv::readWholeFile(p, csv::OpenFailure::CannotOpen, &stopReading));
+        QCOMPARE(stopReading.reports.size(), size_t(1));
+        Recorder stopCutting;
+        stopCutting.stopAfter = 2;
+        QVERIFY_THROWS_EXCEPTION(core::Abort,
+                                 csv::buildTable(read, csv::ImportChoices{}, 0, &stopCutting));
+        QCOMPARE(stopCutting.reports.size(), size_t(2));
     }
 };
 
