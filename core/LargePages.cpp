@@ -15,8 +15,19 @@
 
 namespace core {
 
+namespace {
+bool adviceOn = true;
+} // namespace
+
+void setLargePagesAdvice(bool on)
+{
+    adviceOn = on;
+}
+
 void adviseLargePages(void* data, size_t size)
 {
+    if (!adviceOn)
+        return;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr uintptr_t kLarge = uintptr_t{2} << 20;
     if (size < 4 * kLarge)

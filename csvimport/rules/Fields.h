@@ -43,6 +43,27 @@ void FieldCutter::cut(char* p, char* end, std::optional<char> sep, Emit&& emit)
 {
     const bool hasSep = sep.has_value();
     const char s = sep.value_or('\0');
+    if (hasSep && s != '"' && s != '\x0b') {
+        // Fields without a double quote or 0x0B byte are cut as they are, in one pass, up to
+        // the field where such a byte turns up; the rules below take the line from there.
+        char* field = p;
+        char* q = p;
+        for (; q != end; ++q) {
+            const char c = *q;
+            if (c == s) {
+                emit(std::string_view(field, static_cast<size_t>(q - field)));
+                field = q + 1;
+            } else if (c == '"' || c == '\x0b') {
+                break;
+            }
+        }
+        if (q == end) {
+            if (field != end)
+                emit(std::string_view(field, static_cast<size_t>(end - field)));
+            return;
+        }
+        p = field;
+    }
     if (hasSep) {
         // The rest of the line contains the separator as long as it starts at or before the
         // line's last separator.
