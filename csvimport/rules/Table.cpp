@@ -32,8 +32,9 @@ size_t tableMemoryLimit()
     const size_t left = core::memoryLeft();
     if (left == SIZE_MAX)
         return left;
-    const size_t spare = left / 8 + (size_t{64} << 20);
-    return left > spare ? left - spare : 0;
+    // On a machine short of memory a small file still loads.
+    const size_t spare = std::min(left / 8 + (size_t{64} << 20), left / 2);
+    return left - spare;
 }
 
 } // namespace
