@@ -5,7 +5,8 @@
 // - the floor: the file read into fresh memory plus one 8-byte handle per field written
 //   into fresh memory, which no load can beat;
 // each with and without the large-page advice where it applies. Medians and the spread
-// (min..max) over the rounds, in milliseconds, and the load as a multiple of both.
+// (min..max) over the rounds, in milliseconds, and the load as a multiple of both, taken
+// within each round.
 #include "bench/BenchExport.h"
 #include "controls/StringGrid.h"
 #include "core/LargePages.h"
@@ -147,7 +148,7 @@ void BM_LoadOnOk(benchmark::State& state)
     QApplication::processEvents();
     GridImportDialog importer(&grid);
 
-    Series wc, floorAdvised, floorPlain, loadAdvised, loadPlain;
+    Series wc, floorAdvised, floorPlain, loadAdvised, loadPlain, loadUnmarked;
     for (auto _ : state) {
         for (int round = 0; round < state.range(0); ++round) {
             wc.ms.push_back(wcMs(file));
@@ -158,6 +159,11 @@ void BM_LoadOnOk(benchmark::State& state)
             floorPlain.ms.push_back(floorMs(file, fields));
             loadPlain.ms.push_back(loadMs(importer, grid, path));
             core::setLargePagesAdvice(true);
+            // Without the grid's pass over the marks of cells out of view, which a fresh
+            // table does not need.
+            grid.setKeepMarksInLine(false);
+            loadUnmarked.ms.push_back(loadMs(importer, grid, path));
+            grid.setKeepMarksInLine(true);
         }
         state.SetIterationTime(loadAdvised.median() / 1000);
     }
@@ -166,9 +172,19 @@ void BM_LoadOnOk(benchmark::State& state)
     floorPlain.put(state, "floor_noadvice_ms");
     loadAdvised.put(state, "load_ms");
     loadPlain.put(state, "load_noadvice_ms");
-    state.counters["load_per_floor"] = loadAdvised.median() / floorAdvised.median();
-    state.counters["load_per_floor_noadvice"] = loadPlain.median() / floorPlain.median();
-    state.counters["load_per_wc"] = loadAdvised.median() / wc.median();
+    loadUnmarked.put(state, "load_nomarkpass_ms");
+    // On a busy machine the rounds drift: the ratio within each round is the steadier figure.
+    auto ratios = [](const Series& a, const Series& b) {
+        Series r;
+        for (size_t i = 0; i < a.ms.size(); ++i)
+            r.ms.push_back(a.ms[i] / b.ms[i]);
+        return r;
+    };
+    ratios(loadAdvised, floorAdvised).put(state, "load_per_floor");
+    ratios(loadPlain, floorPlain).put(state, "load_per_floor_noadvice");
+    ratios(loadUnmarked, floorAdvised).put(state, "load_nomarkpass_per_floor");
+    ratios(loadAdvised, wc).put(state, "load_per_wc");
+    ratios(floorPlain, floorAdvised).put(state, "floor_noadvice_per_floor");
     state.counters["fields"] = static_cast<double>(fields);
 }
 
@@ -222,7 +238,7 @@ void BM_TextRules(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(content.size()) * state.iterations());
 }
 
-BENCHMARK(BM_LoadOnOk)->Arg(7)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadOnOk)->Arg(11)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSteps)->Arg(5)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextRules)->Unit(benchmark::kMillisecond)->Iterations(3);
 
