@@ -45,6 +45,17 @@ QByteArrayList cutLine(const QByteArray& line, std::optional<char> sep)
     return fields;
 }
 
+// The same line cut by the rules alone, with no shortcut for plain fields.
+QByteArrayList cutLineByRules(const QByteArray& line, std::optional<char> sep)
+{
+    std::string buffer = str(line);
+    QByteArrayList fields;
+    csv::FieldCutter cutter;
+    cutter.cutByRules(buffer.data(), buffer.data() + buffer.size(), sep,
+                      [&](std::string_view field) { fields << bytes(field); });
+    return fields;
+}
+
 } // namespace
 
 class TestCsvRules : public QObject {
@@ -482,6 +493,38 @@ private slots:
         QVERIFY(head.size() < size_t(content.size()));
         QCOMPARE(csv::readHead(p, 10, 50).size(), size_t(50));
         QCOMPARE(csv::longestFixedLine(p), size_t(16));
+    }
+
+    // The shortcut for fields without quotes (sixteen bytes at a time where the processor
+    // allows) cuts every line exactly as the rules do: random lines of separators, quotes,
+    // 0x0B and letters, short and long, with the quote or 0x0B anywhere in a block.
+    void shortcutCutsAsTheRules()
+    {
+        const char alphabet[] = {'a', 'b', ';', ',', '"', '\x0b', ' ', '\xa0'};
+        const std::optional<char> separators[] = {';', ',', '"', '\x0b', ' ', std::nullopt};
+        quint32 seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return seed >> 16;
+        };
+        for (int i = 0; i < 20000; ++i) {
+            QByteArray line;
+            const int length = static_cast<int>(next() % (i % 2 ? 12 : 90));
+            // Mostly plain bytes, so that long runs without quotes occur.
+            const bool plain = next() % 4 != 0;
+            for (int j = 0; j < length; ++j) {
+                const quint32 r = next();
+                line += plain && r % 16 != 0 ? (r % 5 ? 'x' : ';') : alphabet[r % 8];
+            }
+            for (const std::optional<char>& sep : separators) {
+                const QByteArrayList fast = cutLine(line, sep);
+                const QByteArrayList rules = cutLineByRules(line, sep);
+                if (fast != rules)
+                    QFAIL(qPrintable(QStringLiteral("line \"%1\", separator %2")
+                                         .arg(QString::fromLatin1(line.toHex()))
+                                         .arg(sep ? int(*sep) : -1)));
+            }
+        }
     }
 
     // Reading and cutting report how far they are, in order and within the total, and stop
