@@ -1,79 +1,238 @@
-// The whole import of a school board's worth of rows into the source grid: reading the file,
-// cutting it, handing the table to the grid and fitting the columns, for a 1,000,000-row,
-// 8-column semicolon file of about 64 MB, next to `wc -l` on the same file in the same run.
-// Also the text rules alone, and the peak memory of the load per input byte.
+// The load on OK at a school board's size: a 1,000,000-row, 8-column semicolon file of about
+// 70 MB read, cut, handed to the source grid, its columns fitted and the grid painted, the
+// way "OK" in the import settings dialog does it. In the same run, alternately:
+// - `wc -l` on the same file, started directly (fork/exec, no shell), to its exit;
+// - the floor: the file read into fresh memory plus one 8-byte handle per field written
+//   into fresh memory, which no load can beat;
+// each with and without the large-page advice where it applies. Medians and the spread
+// (min..max) over the rounds, in milliseconds, and the load as a multiple of both, taken
+// within each round.
 #include "bench/BenchExport.h"
 #include "controls/StringGrid.h"
+#include "core/LargePages.h"
+#include "csvimport/GridImportDialog.h"
 #include "csvimport/rules/FileRead.h"
 #include "csvimport/rules/Table.h"
+#include "ui/TfMain.h"
 
-#include "bench/BenchExport.h"
 #include <QApplication>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
+#include <fcntl.h>
+#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
-double wcSeconds(const std::string& file)
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
 {
-    const auto start = std::chrono::steady_clock::now();
-    const std::string command = "wc -l '" + file + "' > /dev/null";
-    if (std::system(command.c_str()) != 0)
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// `wc -l file` as a process of its own, output to /dev/null, from start to exit.
+double wcMs(const std::string& file)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string wc = "wc", lines = "-l", path = file;
+    char* argv[] = {wc.data(), lines.data(), path.data(), nullptr};
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "wc", &actions, nullptr, argv, environ) != 0)
         std::abort();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::abort();
+    const double ms = msSince(start);
+    posix_spawn_file_actions_destroy(&actions);
+    return ms;
 }
 
-long peakKiB()
+// The fields of the file (separators plus lines; no quotes in it): the floor writes one
+// handle for each.
+size_t fieldCount(const std::string& file)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    const std::string bytes = csv::readWholeFile(file, csv::OpenFailure::CannotOpen);
+    return static_cast<size_t>(std::count(bytes.begin(), bytes.end(), ';') +
+                               std::count(bytes.begin(), bytes.end(), '\n'));
 }
 
-void BM_TextRules(benchmark::State& state)
+// The floor: read into fresh memory, one fresh 8-byte handle per field.
+double floorMs(const std::string& file, size_t fields)
+{
+    const auto start = Clock::now();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        std::abort();
+    const size_t size = static_cast<size_t>(st.st_size);
+    char* bytes = static_cast<char*>(std::malloc(size));
+    auto* handles = static_cast<uint64_t*>(std::malloc(fields * sizeof(uint64_t)));
+    if (!bytes || !handles)
+        std::abort();
+    core::adviseLargePages(bytes, size);
+    core::adviseLargePages(handles, fields * sizeof(uint64_t));
+    for (size_t done = 0; done < size;) {
+        const ssize_t got = ::read(fd, bytes + done, size - done);
+        if (got <= 0)
+            std::abort();
+        done += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    // A handle per field, 8 bytes apart in the file on average.
+    const uint64_t step = size / fields;
+    for (size_t i = 0; i < fields; ++i)
+        handles[i] = (i * step) | (uint64_t{7} << 32);
+    benchmark::DoNotOptimize(bytes);
+    benchmark::DoNotOptimize(handles);
+    benchmark::ClobberMemory();
+    const double ms = msSince(start);
+    std::free(bytes);
+    std::free(handles);
+    return ms;
+}
+
+// "OK": read and cut on the worker, the grid filled and fitted, then painted.
+double loadMs(GridImportDialog& importer, StringGrid& grid, const QString& path)
+{
+    const auto start = Clock::now();
+    importer.load(path, csv::ImportChoices{});
+    grid.viewport()->repaint();
+    const double ms = msSince(start);
+    if (grid.rowCount() != 1'000'002)
+        std::abort();
+    grid.setTable(core::CellTable(1, 2));
+    QApplication::processEvents();
+    return ms;
+}
+
+struct Series {
+    std::vector<double> ms;
+    double median() const
+    {
+        std::vector<double> v = ms;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+    double min() const { return *std::min_element(ms.begin(), ms.end()); }
+    double max() const { return *std::max_element(ms.begin(), ms.end()); }
+    void put(benchmark::State& state, const std::string& name) const
+    {
+        state.counters[name + "_med"] = median();
+        state.counters[name + "_min"] = min();
+        state.counters[name + "_max"] = max();
+    }
+};
+
+void BM_LoadOnOk(benchmark::State& state)
 {
     const std::string& file = benchExportFile();
-    const double bytes = static_cast<double>(std::filesystem::file_size(file));
-    const std::string content = csv::readWholeFile(file, csv::OpenFailure::CannotOpen);
+    const QString path = QString::fromStdString(file);
+    const size_t fields = fieldCount(file);
+    // The real window, so the marking handlers run as they do after an import.
+    TfMain window;
+    window.show();
+    QApplication::processEvents();
+    StringGrid& grid = *window.findChild<StringGrid*>("Grid");
+    GridImportDialog& importer = *window.findChild<GridImportDialog*>("ImportDialog");
+
+    Series wc, floorAdvised, floorPlain, loadAdvised, loadPlain;
+    for (auto _ : state) {
+        for (int round = 0; round < state.range(0); ++round) {
+            wc.ms.push_back(wcMs(file));
+            core::setLargePagesAdvice(true);
+            floorAdvised.ms.push_back(floorMs(file, fields));
+            loadAdvised.ms.push_back(loadMs(importer, grid, path));
+            core::setLargePagesAdvice(false);
+            floorPlain.ms.push_back(floorMs(file, fields));
+            loadPlain.ms.push_back(loadMs(importer, grid, path));
+            core::setLargePagesAdvice(true);
+        }
+        state.SetIterationTime(loadAdvised.median() / 1000);
+    }
+    wc.put(state, "wc_ms");
+    floorAdvised.put(state, "floor_ms");
+    floorPlain.put(state, "floor_noadvice_ms");
+    loadAdvised.put(state, "load_ms");
+    loadPlain.put(state, "load_noadvice_ms");
+    // On a busy machine the rounds drift: the ratio within each round is the steadier figure.
+    auto ratios = [](const Series& a, const Series& b) {
+        Series r;
+        for (size_t i = 0; i < a.ms.size(); ++i)
+            r.ms.push_back(a.ms[i] / b.ms[i]);
+        return r;
+    };
+    ratios(loadAdvised, floorAdvised).put(state, "load_per_floor");
+    ratios(loadPlain, floorPlain).put(state, "load_per_floor_noadvice");
+    ratios(loadAdvised, wc).put(state, "load_per_wc");
+    ratios(floorPlain, floorAdvised).put(state, "floor_noadvice_per_floor");
+    state.counters["fields"] = static_cast<double>(fields);
+}
+
+// Where the load's time goes: each step of loadMs on its own, on the window thread.
+void BM_LoadSteps(benchmark::State& state)
+{
+    const std::string& file = benchExportFile();
+    StringGrid grid;
+    grid.resize(600, 400);
+    grid.show();
+    QApplication::processEvents();
+    Series read, cut, set, fit, paint;
+    for (auto _ : state) {
+        for (int round = 0; round < state.range(0); ++round) {
+            auto start = Clock::now();
+            std::string bytes = csv::readWholeFile(file, csv::OpenFailure::CannotOpen);
+            read.ms.push_back(msSince(start));
+            start = Clock::now();
+            core::CellTable table = csv::buildTable(std::move(bytes), csv::ImportChoices{}, 2);
+            cut.ms.push_back(msSince(start));
+            start = Clock::now();
+            grid.setTable(std::move(table));
+            set.ms.push_back(msSince(start));
+            start = Clock::now();
+            grid.fitColumns(10, 4);
+            fit.ms.push_back(msSince(start));
+            start = Clock::now();
+            grid.viewport()->repaint();
+            paint.ms.push_back(msSince(start));
+            grid.setTable(core::CellTable(1, 2));
+            QApplication::processEvents();
+        }
+        state.SetIterationTime(cut.median() / 1000);
+    }
+    read.put(state, "read_ms");
+    cut.put(state, "cut_ms");
+    set.put(state, "setTable_ms");
+    fit.put(state, "fitColumns_ms");
+    paint.put(state, "paint_ms");
+}
+
+// The text rules alone on bytes already in memory (a copy per run, as a load has).
+void BM_TextRules(benchmark::State& state)
+{
+    const std::string content = csv::readWholeFile(benchExportFile(), csv::OpenFailure::CannotOpen);
     for (auto _ : state) {
         core::CellTable table = csv::buildTable(content, csv::ImportChoices{}, 0);
         benchmark::DoNotOptimize(table.rowCount());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(content.size()) * state.iterations());
 }
 
-// Runs first, so that its peak is the process's peak above the baseline.
-void BM_FullLoadIntoGrid(benchmark::State& state)
-{
-    const std::string& file = benchExportFile();
-    const double bytes = static_cast<double>(std::filesystem::file_size(file));
-    StringGrid grid;
-    grid.resize(600, 400);
-    const long baseline = peakKiB();
-    double wc = 0;
-    double load = 0;
-    for (auto _ : state) {
-        wc = wcSeconds(file);
-        const auto start = std::chrono::steady_clock::now();
-        grid.setTable(csv::buildTable(csv::readWholeFile(file, csv::OpenFailure::CannotOpen),
-                                      csv::ImportChoices{}, 0));
-        grid.fitColumns(10, 4);
-        load = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(load);
-        grid.setTable(core::CellTable(1, 2));
-    }
-    state.counters["MB/s"] = bytes / 1e6 / load;
-    state.counters["wc_s"] = wc;
-    state.counters["times_wc"] = load / wc;
-    state.counters["peak_bytes_per_input_byte"] = (peakKiB() - baseline) * 1024.0 / bytes;
-}
-
-BENCHMARK(BM_FullLoadIntoGrid)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadOnOk)->Arg(11)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSteps)->Arg(5)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextRules)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -162,11 +162,14 @@ void StringGrid::fitColumns(int minWidth, int extra)
     std::vector<int> widest(static_cast<size_t>(cols), 0);
     for (int c = 0; c < cols; ++c)
         widest[static_cast<size_t>(c)] = textWidth(title, table_.cell(c, 0), kMaxColWidth);
+    // A text too short to beat the widest so far, even in its widest bytes, is not measured.
+    const size_t widestByte = static_cast<size_t>(*std::max_element(body.begin(), body.end()));
     for (int r = 1; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             int& w = widest[static_cast<size_t>(c)];
-            if (w <= kMaxColWidth)
-                w = std::max(w, textWidth(body, table_.cell(c, r), kMaxColWidth));
+            const std::string_view text = table_.cell(c, r);
+            if (w <= kMaxColWidth && text.size() * widestByte > static_cast<size_t>(w))
+                w = std::max(w, textWidth(body, text, kMaxColWidth));
         }
     for (int c = 0; c < cols; ++c)
         widths_[static_cast<size_t>(c)] =

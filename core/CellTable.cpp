@@ -286,19 +286,43 @@ void CellTable::compact(bool all)
     }
 }
 
-CellTable::Builder::Builder(int firstRow, std::string buffer)
-    : firstRow_(std::max(firstRow, 0)), buffer_(std::move(buffer)),
+CellTable::Builder::Builder(int firstRow, std::string buffer, size_t memoryLimit)
+    : firstRow_(std::max(firstRow, 0)), buffer_(std::move(buffer)), limit_(memoryLimit),
       bufferLimit_(std::min(buffer_.size(), kMaxBuffer))
 {
     // Room for a field per 6 bytes: pages never written are never taken from the system.
-    fields_.reserve(bufferLimit_ / 6 + 16);
-    widths_.reserve(bufferLimit_ / 32 + 16);
+    // Reserved room counts against the limit (it takes address space), so with a tight
+    // limit less is reserved and the arrays grow as they need.
+    const size_t fields = std::min(bufferLimit_ / 6 + 16, limit_ / 4 / sizeof(uint64_t));
+    const size_t rows = std::min(bufferLimit_ / 32 + 16, limit_ / 16 / sizeof(uint32_t));
+    charge(fields * sizeof(uint64_t) + rows * sizeof(uint32_t));
+    fields_.reserve(fields);
+    widths_.reserve(rows);
+}
+
+void CellTable::Builder::charge(size_t bytes)
+{
+    if (bytes > limit_ - spent_)
+        throw TooLarge();
+    spent_ += bytes;
+}
+
+template <typename T> void CellTable::Builder::roomFor(detail::PodArray<T>& array, size_t n)
+{
+    if (array.capacity() - array.size() >= n)
+        return;
+    // As PodArray::grow grows.
+    const size_t want = std::max(array.size() + n, array.capacity() + array.capacity() / 2 + 16);
+    charge((want - array.capacity()) * sizeof(T));
+    array.grow(n);
 }
 
 void CellTable::Builder::addField(std::string_view text)
 {
     const size_t n = text.size();
     ++rowFields_;
+    if (fields_.size() == fields_.capacity())
+        roomFor(fields_, 1);
     if (n == 0) {
         fields_.push(0);
         return;
@@ -327,6 +351,7 @@ void CellTable::Builder::addField(std::string_view text)
     }
     if (bufferLimit_ + overflow_.size() + n + 1 > kSpace)
         throw std::length_error(msg::kCellTextsTooLarge);
+    roomFor(overflow_, n + 1);
     const size_t pos = overflow_.size();
     char* to = overflow_.extend(n + 1);
     std::memcpy(to, text.data(), n);
@@ -339,6 +364,8 @@ void CellTable::Builder::endRow()
 {
     if (rowFields_ > static_cast<size_t>(INT_MAX))
         throw std::length_error(msg::kTooManyColumns);
+    if (widths_.size() == widths_.capacity())
+        roomFor(widths_, 1);
     widths_.push(static_cast<uint32_t>(rowFields_));
     maxWidth_ = std::max(maxWidth_, rowFields_);
     rowFields_ = 0;
@@ -363,6 +390,8 @@ CellTable CellTable::Builder::finish(int minCols, int minRows) &&
     if (cols && rows > SIZE_MAX / sizeof(uint64_t) / cols)
         throw std::length_error(msg::kTooManyCells);
     const size_t total = cols * rows;
+    if (total > fields_.capacity())
+        charge((total - fields_.capacity()) * sizeof(uint64_t));
 
     // Rows move from their packed places to their places in the rectangle, last row first:
     // a row's place never lies before its packed place.

@@ -187,8 +187,11 @@ public:
     class Builder {
     public:
         // Rows before firstRow stay empty. The builder takes over `buffer`: fields later
-        // given as views into buffer() may be kept without copying them.
-        explicit Builder(int firstRow, std::string buffer = {});
+        // given as views into buffer() may be kept without copying them. The builder takes
+        // at most memoryLimit bytes more than the buffer (its bookkeeping, copied texts and
+        // the finished table's handles): an allocation beyond it throws TooLarge before it
+        // is made.
+        explicit Builder(int firstRow, std::string buffer = {}, size_t memoryLimit = SIZE_MAX);
 
         std::string& buffer() { return buffer_; }
 
@@ -204,9 +207,21 @@ public:
         // firstRow + the rows ended. Fields of a row not ended are dropped.
         CellTable finish(int minCols, int minRows) &&;
 
+        // The table would take more memory than the builder may take.
+        class TooLarge : public std::bad_alloc {
+        public:
+            const char* what() const noexcept override { return "table too large for memory"; }
+        };
+
     private:
+        // Room for n more values in a growing array, counted against the limit first.
+        template <typename T> void roomFor(detail::PodArray<T>& array, size_t n);
+        void charge(size_t bytes);
+
         int firstRow_;
         std::string buffer_;
+        size_t limit_;                      // bytes the builder may still take
+        size_t spent_ = 0;                  // bytes taken so far
         size_t bufferLimit_ = 0;            // buffer bytes fields may be kept in
         detail::PodArray<uint64_t> fields_; // handles of all fields, row after row
         detail::PodArray<uint32_t> widths_; // fields per ended row

@@ -9,4 +9,11 @@ namespace core {
 // than a few large pages, and systems without them, are left as they are.
 void adviseLargePages(void* data, size_t size);
 
+// Switches the advice off and on (on at start), to measure what it brings.
+void setLargePagesAdvice(bool on);
+
+// The memory this process can still take before the system runs short or the process meets
+// its address-space limit, whichever comes first; SIZE_MAX when neither is known.
+size_t memoryLeft();
+
 } // namespace core

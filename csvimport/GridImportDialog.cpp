@@ -1,5 +1,7 @@
 #include "csvimport/GridImportDialog.h"
 
+#include "app/Application.h"
+#include "controls/LongWork.h"
 #include "controls/StringGrid.h"
 #include "core/Errors.h"
 #include "core/Messages.h"
@@ -10,7 +12,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <exception>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -20,17 +24,14 @@ GridImportDialog::FileChooser& fileChooser()
     return chooser;
 }
 
+GridImportDialog::LoadHook& loadHook()
+{
+    static GridImportDialog::LoadHook hook;
+    return hook;
+}
+
 // The most the preview reads of a file: the lines it shows, within this many bytes.
 constexpr size_t kPreviewBytes = 1024 * 1024;
-
-// A wait cursor for as long as the whole file is read and cut.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
@@ -52,6 +53,11 @@ QString GridImportDialog::chooseFile()
                                         QString::fromUtf8(msg::kOpenFilter));
 }
 
+void GridImportDialog::setLoadHook(LoadHook hook)
+{
+    loadHook() = std::move(hook);
+}
+
 bool GridImportDialog::openAndExecute()
 {
     const QString path = chooseFile();
@@ -65,28 +71,59 @@ bool GridImportDialog::openAndExecute()
         throw core::Error(msg::kFileIsEmpty);
 
     ImportSettingsDialog dialog(path, std::move(head), grid_->window());
+    bool stopped = false;
+    std::exception_ptr failure;
+    dialog.setOkAction([&](const csv::ImportChoices& choices) {
+        try {
+            load(path, choices, &dialog);
+        } catch (const core::Abort&) {
+            stopped = true;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // The message appears while the dialog is still open; it closes afterwards.
+        if (auto* app = qobject_cast<Application*>(QCoreApplication::instance()); app && failure) {
+            try {
+                std::rethrow_exception(std::exchange(failure, nullptr));
+            } catch (const std::exception& error) {
+                app->showException(error);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+    });
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    load(path, dialog.choices());
-    return true;
+    // Without the application's error display the failure goes to the caller.
+    if (failure)
+        std::rethrow_exception(failure);
+    return !stopped;
 }
 
-void GridImportDialog::load(const QString& path, const csv::ImportChoices& choices)
+void GridImportDialog::load(const QString& path, const csv::ImportChoices& choices, QWidget* owner)
 {
+    const std::string file = QFile::encodeName(path).toStdString();
+    // Separator mode: RowCount is the start row plus the lines, but the grid keeps its title
+    // row and one data row. Fixed-width mode never lowers the row count.
+    const int minRows = choices.fixedWidth ? grid_->rowCount() : 2;
+    const csv::OpenFailure failure =
+        choices.fixedWidth ? csv::OpenFailure::NotFound : csv::OpenFailure::CannotOpen;
+    const LoadHook hook = loadHook();
+    const LongWork::Options options{QStringLiteral("Importeren"),
+                                    QStringLiteral("Het bestand wordt ingelezen…"), true};
     core::CellTable table;
-    {
-        WaitCursor wait;
-        const std::string file = QFile::encodeName(path).toStdString();
-        std::string bytes = csv::readWholeFile(
-            file, choices.fixedWidth ? csv::OpenFailure::NotFound : csv::OpenFailure::CannotOpen);
-        // Separator mode: RowCount is the start row plus the lines, but the grid keeps its
-        // title row and one data row. Fixed-width mode never lowers the row count.
-        const int minRows = choices.fixedWidth ? grid_->rowCount() : 2;
-        try {
-            table = csv::buildTable(std::move(bytes), choices, minRows);
-        } catch (const std::bad_alloc&) {
-            throw core::Error(msg::fileTooLargeToImport(file));
-        }
+    try {
+        table = LongWork::run(owner ? owner : grid_->window(), options, [&](core::Progress& whole) {
+            if (hook)
+                hook(whole);
+            // Reading takes less than half of the time, cutting the rest.
+            core::ProgressStep reading(whole, 0, 400, 1000);
+            std::string bytes = csv::readWholeFile(file, failure, &reading);
+            core::ProgressStep cutting(whole, 400, 1000, 1000);
+            return csv::buildTable(std::move(bytes), choices, minRows, &cutting);
+        });
+    } catch (const std::bad_alloc&) {
+        throw core::Error(msg::fileTooLargeToImport(file));
     }
     grid_->setTable(std::move(table), choices.fixedWidth ? StringGrid::TableLoad::Direct
                                                          : StringGrid::TableLoad::ThroughOneColumn);

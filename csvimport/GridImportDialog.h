@@ -4,32 +4,46 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
 class StringGrid;
+
+namespace core {
+class Progress;
+}
 
 namespace csv {
 struct ImportChoices;
 }
 
 // The whole import of a CSV file into the source grid: the open-file dialog, the import
-// settings dialog with its preview, and loading the grid. Failures are thrown as core::Error
-// and leave the grid, its selection and its marks as they were.
+// settings dialog with its preview, and loading the grid. A failure before the settings
+// dialog is thrown as core::Error; a failure at "OK" is shown while the settings dialog is
+// still open, which then closes. Either leaves the grid, its selection and its marks as
+// they were, and so does stopping a long load.
 class GridImportDialog : public QObject {
     Q_OBJECT
 
 public:
     GridImportDialog(StringGrid* grid, QObject* parent = nullptr);
 
-    // Runs the import; true when the settings dialog was closed with "OK" and the grid was
-    // loaded, false when the user cancelled either dialog.
+    // Runs the import; true when the settings dialog was closed with "OK" (the grid was
+    // loaded, or the failure to load it was shown), false when the user cancelled either
+    // dialog or stopped the load.
     bool openAndExecute();
 
-    // Reads and cuts the whole file, then replaces the grid's content and fits its columns.
-    // Nothing in the grid changes when reading or cutting fails.
-    void load(const QString& path, const csv::ImportChoices& choices);
+    // Reads and cuts the whole file on a worker thread (with a progress dialog over `owner`
+    // when it takes a while), then replaces the grid's content and fits its columns.
+    // Nothing in the grid changes when reading or cutting fails (core::Error) or the user
+    // stops it (core::Abort).
+    void load(const QString& path, const csv::ImportChoices& choices, QWidget* owner = nullptr);
 
     // Replaces the open-file dialog, for tests: returns the chosen path, empty for "cancel".
     using FileChooser = std::function<QString()>;
     static void setFileChooser(FileChooser chooser);
+
+    // Runs on the worker before the file is read, for tests: lets a test hold a load.
+    using LoadHook = std::function<void(core::Progress&)>;
+    static void setLoadHook(LoadHook hook);
 
 private:
     QString chooseFile();

@@ -201,6 +201,13 @@ csv::ImportChoices ImportSettingsDialog::choices() const
     return c;
 }
 
+void ImportSettingsDialog::accept()
+{
+    if (okAction_)
+        okAction_(choices());
+    QDialog::accept();
+}
+
 void ImportSettingsDialog::modeChosen(QAbstractButton* button)
 {
     if (button == rbFixed_ && longestLine_ < 0) {

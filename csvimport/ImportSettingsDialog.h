@@ -3,6 +3,7 @@
 #include "csvimport/rules/Table.h"
 
 #include <QDialog>
+#include <functional>
 #include <string>
 
 class PreviewGrid;
@@ -29,6 +30,14 @@ public:
     // The user's choices at this moment.
     csv::ImportChoices choices() const;
 
+    // Runs on "OK" with the choices, while the dialog is still open; the dialog closes
+    // after it. It reports its own failures: nothing may be thrown out of it.
+    void setOkAction(std::function<void(const csv::ImportChoices&)> action)
+    {
+        okAction_ = std::move(action);
+    }
+    void accept() override;
+
     PreviewGrid* preview() const { return preview_; }
 
     static constexpr int kPreviewLines = 10;
@@ -44,6 +53,7 @@ private:
 
     QString path_;
     std::string head_;
+    std::function<void(const csv::ImportChoices&)> okAction_;
     char custom_ = ',';    // the custom box's character as a byte
     char separator_ = ','; // the separator in force when not automatic
     int longestLine_ = -1; // fixed-width mode: known once "Fixed" was selected

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace csv {
 
@@ -19,6 +24,10 @@ public:
     // or, when it held a 0x0B byte, into a scratch text that is valid until the next field.
     // A line ending with the separator has no empty last field; an empty line has no field.
     template <typename Emit> void cut(char* begin, char* end, std::optional<char> sep, Emit&& emit);
+
+    // Cuts exactly as cut() does, by the rules alone: no shortcut for fields without quotes.
+    template <typename Emit>
+    void cutByRules(char* begin, char* end, std::optional<char> sep, Emit&& emit);
 
     // The field's text after the quote and 0x0B rules: each pair of double quotes becomes
     // one, every other double quote is removed, every 0x0B becomes CR LF.
@@ -34,12 +43,67 @@ private:
     // [from, end): the last quote of the first odd run of quotes followed by another byte,
     // else the last byte when it is a quote; nullptr when there is none.
     static char* closingQuote(char* from, char* end);
+    // Emits the fields of [p, end) cut at s, up to the field where a double quote or a 0x0B
+    // byte turns up (such fields need the rules); returns where that field starts, or nullptr
+    // when the whole line was cut. s is neither of those two bytes.
+    template <typename Emit> static char* cutPlain(char* p, char* end, char s, Emit& emit);
 
     std::string scratch_;
 };
 
+template <typename Emit> char* FieldCutter::cutPlain(char* p, char* end, char s, Emit& emit)
+{
+    char* field = p;
+    char* q = p;
+    auto emitTo = [&](char* sepAt) {
+        emit(std::string_view(field, static_cast<size_t>(sepAt - field)));
+        field = sepAt + 1;
+    };
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a bit per separator, and whether a quote or 0x0B is among them.
+    const __m128i seps = _mm_set1_epi8(s);
+    const __m128i quotes = _mm_set1_epi8('"');
+    const __m128i vts = _mm_set1_epi8('\x0b');
+    for (; end - q >= 16; q += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        auto at = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, seps)));
+        const auto special = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(block, quotes), _mm_cmpeq_epi8(block, vts))));
+        if (special)
+            at &= (1u << std::countr_zero(special)) - 1;
+        for (; at; at &= at - 1)
+            emitTo(q + std::countr_zero(at));
+        if (special)
+            return field;
+    }
+#endif
+    for (; q != end; ++q) {
+        const char c = *q;
+        if (c == s)
+            emitTo(q);
+        else if (c == '"' || c == '\x0b')
+            return field;
+    }
+    if (field != end)
+        emit(std::string_view(field, static_cast<size_t>(end - field)));
+    return nullptr;
+}
+
 template <typename Emit>
 void FieldCutter::cut(char* p, char* end, std::optional<char> sep, Emit&& emit)
+{
+    // Fields without a double quote or 0x0B byte are cut as they are, in one pass, up to the
+    // field where such a byte turns up; the rules take the line from there.
+    if (sep && *sep != '"' && *sep != '\x0b') {
+        p = cutPlain(p, end, *sep, emit);
+        if (!p)
+            return;
+    }
+    cutByRules(p, end, sep, emit);
+}
+
+template <typename Emit>
+void FieldCutter::cutByRules(char* p, char* end, std::optional<char> sep, Emit&& emit)
 {
     const bool hasSep = sep.has_value();
     const char s = sep.value_or('\0');

@@ -3,12 +3,14 @@
 #include "core/Errors.h"
 #include "core/LargePages.h"
 #include "core/Messages.h"
+#include "core/Progress.h"
 #include "csvimport/rules/Table.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,44 +86,41 @@ private:
     size_t size_ = 0;
 };
 
-// The memory the system can still give, from /proc/meminfo; 0 when unknown.
-size_t availableMemory()
-{
-    FILE* info = std::fopen("/proc/meminfo", "re");
-    if (!info)
-        return 0;
-    char line[256];
-    unsigned long long kb = 0;
-    while (std::fgets(line, sizeof line, info))
-        if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1)
-            break;
-    std::fclose(info);
-    return static_cast<size_t>(kb) * 1024;
-}
-
 } // namespace
 
-std::string readWholeFile(const std::string& path, OpenFailure failure)
+std::string readWholeFile(const std::string& path, OpenFailure failure, core::Progress* progress)
 {
     File file(path, failure == OpenFailure::NotFound ? notFound(path) : cannotOpen(path));
     const size_t size = file.size();
-    // The bytes and the table built over them take up to three times the file's size.
-    const size_t available = availableMemory();
-    if (size > kMaxFileBytes || (available != 0 && size / 2 > available / 6))
+    // The bytes themselves must fit; what the table takes on top is checked as it is built.
+    if (size > kMaxFileBytes || size > core::memoryLeft())
         throw core::Error(tooLarge(path));
     std::string bytes;
     try {
         bytes.reserve(size);
-        core::adviseLargePages(bytes.data(), size);
-        bytes.resize(size);
     } catch (const std::bad_alloc&) {
         throw core::Error(tooLarge(path));
     }
-    const long long got = file.read(bytes.data(), size);
-    if (got < 0)
-        throw core::Error(readError(path));
-    // A file that shrank since its size was taken gives what it still holds.
-    bytes.resize(static_cast<size_t>(got));
+    core::adviseLargePages(bytes.data(), size);
+    // Read in pieces that stay in the cache and are appended: each fresh byte of the
+    // string is written once (no zeroing first), and there is room to report and to stop.
+    constexpr size_t kPiece = 256 * 1024;
+    const std::unique_ptr<char[]> piece(new char[kPiece]);
+    size_t reported = 0;
+    while (bytes.size() < size) {
+        const long long got = file.read(piece.get(), std::min(kPiece, size - bytes.size()));
+        if (got < 0)
+            throw core::Error(readError(path));
+        // A file that shrank since its size was taken gives what it still holds.
+        if (got == 0)
+            break;
+        bytes.append(piece.get(), static_cast<size_t>(got));
+        if (progress && bytes.size() - reported >= 16 * kPiece) {
+            reported = bytes.size();
+            progress->report(reported, size);
+            progress->checkCancelled();
+        }
+    }
     return bytes;
 }
 

@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <string>
 
+namespace core {
+class Progress;
+}
+
 namespace csv {
 
 // What a failure to open the file is called.
@@ -13,8 +17,10 @@ enum class OpenFailure {
 
 // Reads a whole file into memory, before anything is cut. Throws core::Error with the path:
 // the file cannot be opened (or is a folder) as `failure` says; the file is too large for
-// this program or for the memory left; reading fails.
-std::string readWholeFile(const std::string& path, OpenFailure failure);
+// this program or for the memory left; reading fails. Reports the bytes read to `progress`
+// and ends with core::Abort when it asks to stop.
+std::string readWholeFile(const std::string& path, OpenFailure failure,
+                          core::Progress* progress = nullptr);
 
 // The largest file readWholeFile takes: row and column numbers must stay within int.
 inline constexpr size_t kMaxFileBytes = (size_t{1} << 31) - 64;

@@ -2,12 +2,14 @@
 
 #include "core/Errors.h"
 #include "core/Messages.h"
+#include "core/LargePages.h"
 #include "csvimport/rules/Fields.h"
 #include "csvimport/rules/Lines.h"
 #include "csvimport/rules/Separator.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 namespace csv {
 
@@ -22,6 +24,18 @@ std::vector<int> sortedSplits(const ImportChoices& choices)
     std::sort(splits.begin(), splits.end());
     splits.erase(std::unique(splits.begin(), splits.end()), splits.end());
     return splits;
+}
+
+// What the table of a load may take: the memory left, less room for the rest of the
+// program (painting, the list, the sort's order) and the system.
+size_t tableMemoryLimit()
+{
+    const size_t left = core::memoryLeft();
+    if (left == SIZE_MAX)
+        return left;
+    // On a machine short of memory a small file still loads.
+    const size_t spare = std::min(left / 8 + (size_t{64} << 20), left / 2);
+    return left - spare;
 }
 
 } // namespace
@@ -43,16 +57,26 @@ bool hasLine(std::string_view bytes)
     return !textBeforeNul(bytes).empty();
 }
 
-core::CellTable buildTable(std::string fileBytes, const ImportChoices& choices, int minRows)
+core::CellTable buildTable(std::string fileBytes, const ImportChoices& choices, int minRows,
+                           core::Progress* progress)
 {
-    core::CellTable::Builder builder(choices.titlesOnTop ? 0 : 1, std::move(fileBytes));
+    core::CellTable::Builder builder(choices.titlesOnTop ? 0 : 1, std::move(fileBytes),
+                                     tableMemoryLimit());
     std::string& buffer = builder.buffer();
+    core::NoProgress silent;
+    core::Progress& report = progress ? *progress : silent;
     // Lines are counted in 64 bits: a row count beyond int stops the load before the grid.
     long long lines = 0;
-    auto endRow = [&] {
+    const char* const start = buffer.data();
+    const uint64_t total = buffer.size();
+    auto endRow = [&](const char* at) {
         builder.endRow();
         if (++lines > INT_MAX - 2)
             throw core::Error(msg::kImportTooLarge);
+        if ((lines & 0xFFFF) == 0) {
+            report.report(static_cast<uint64_t>(at - start), total);
+            report.checkCancelled();
+        }
     };
     auto add = [&](std::string_view field) {
         builder.addField(field);
@@ -67,7 +91,7 @@ core::CellTable buildTable(std::string fileBytes, const ImportChoices& choices, 
         while (reader.next(line)) {
             char* begin = buffer.data() + (line.data() - buffer.data());
             cutter.cut(begin, begin + line.size(), sep, add);
-            endRow();
+            endRow(line.data());
         }
         if (lines == 0)
             throw core::Error(msg::kFileIsEmpty);
@@ -83,7 +107,7 @@ core::CellTable buildTable(std::string fileBytes, const ImportChoices& choices, 
     std::string_view line;
     while (reader.next(line)) {
         cutFixed(line, splits, true, add);
-        endRow();
+        endRow(line.data());
     }
     return std::move(builder).finish(static_cast<int>(splits.size()) + 1, minRows);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CellTable.h"
+#include "core/Progress.h"
 
 #include <optional>
 #include <string>
@@ -32,7 +33,12 @@ bool hasLine(std::string_view bytes);
 // minRows rows. Throws core::Error "File is empty" when the file has no bytes or a NUL first
 // (in separator mode exactly when it yields no line). The file's bytes become the table's
 // storage: fields are cut in place, never copied one by one.
-core::CellTable buildTable(std::string fileBytes, const ImportChoices& choices, int minRows);
+// Reports how far the cutting is to `progress` and ends with core::Abort when it asks to
+// stop. The table takes no more memory than is left (core::memoryLeft, with room to spare
+// for the rest of the program): an allocation beyond that throws
+// core::CellTable::Builder::TooLarge before it is made.
+core::CellTable buildTable(std::string fileBytes, const ImportChoices& choices, int minRows,
+                           core::Progress* progress = nullptr);
 
 // The first maxLines lines of a file's head, cut as buildTable cuts them but from row 0,
 // fixed-width parts untrimmed; at most maxCols columns, and no cell longer than maxCellBytes.

@@ -1,4 +1,5 @@
 #include "core/Errors.h"
+#include "core/Progress.h"
 #include "csvimport/rules/Fields.h"
 #include "csvimport/rules/FileRead.h"
 #include "csvimport/rules/Lines.h"
@@ -41,6 +42,17 @@ QByteArrayList cutLine(const QByteArray& line, std::optional<char> sep)
     csv::FieldCutter cutter;
     cutter.cut(buffer.data(), buffer.data() + buffer.size(), sep,
                [&](std::string_view field) { fields << bytes(field); });
+    return fields;
+}
+
+// The same line cut by the rules alone, with no shortcut for plain fields.
+QByteArrayList cutLineByRules(const QByteArray& line, std::optional<char> sep)
+{
+    std::string buffer = str(line);
+    QByteArrayList fields;
+    csv::FieldCutter cutter;
+    cutter.cutByRules(buffer.data(), buffer.data() + buffer.size(), sep,
+                      [&](std::string_view field) { fields << bytes(field); });
     return fields;
 }
 
@@ -498,6 +510,93 @@ private slots:
         const std::string longHead = csv::readHead(p, 10, 50);
         QCOMPARE(longHead.size(), size_t(3000 + 4 + 8 + 50));
         QCOMPARE(bytes(longHead), longFirst.left(3000 + 4 + 8 + 50));
+    }
+
+    // The shortcut for fields without quotes (sixteen bytes at a time where the processor
+    // allows) cuts every line exactly as the rules do: random lines of separators, quotes,
+    // 0x0B and letters, short and long, with the quote or 0x0B anywhere in a block.
+    void shortcutCutsAsTheRules()
+    {
+        const char alphabet[] = {'a', 'b', ';', ',', '"', '\x0b', ' ', '\xa0'};
+        const std::optional<char> separators[] = {';', ',', '"', '\x0b', ' ', std::nullopt};
+        quint32 seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return seed >> 16;
+        };
+        for (int i = 0; i < 20000; ++i) {
+            QByteArray line;
+            const int length = static_cast<int>(next() % (i % 2 ? 12 : 90));
+            // Mostly plain bytes, so that long runs without quotes occur.
+            const bool plain = next() % 4 != 0;
+            for (int j = 0; j < length; ++j) {
+                const quint32 r = next();
+                line += plain && r % 16 != 0 ? (r % 5 ? 'x' : ';') : alphabet[r % 8];
+            }
+            for (const std::optional<char>& sep : separators) {
+                const QByteArrayList fast = cutLine(line, sep);
+                const QByteArrayList rules = cutLineByRules(line, sep);
+                if (fast != rules)
+                    QFAIL(qPrintable(QStringLiteral("line \"%1\", separator %2")
+                                         .arg(QString::fromLatin1(line.toHex()))
+                                         .arg(sep ? int(*sep) : -1)));
+            }
+        }
+    }
+
+    // Reading and cutting report how far they are, in order and within the total, and stop
+    // with core::Abort soon after they are asked to.
+    void progressAndStop()
+    {
+        struct Recorder : core::Progress {
+            std::vector<std::pair<uint64_t, uint64_t>> reports;
+            size_t stopAfter = SIZE_MAX; // reports before cancelled() turns true
+            void report(uint64_t done, uint64_t total) override
+            {
+                reports.emplace_back(done, total);
+            }
+            bool cancelled() const override { return reports.size() >= stopAfter; }
+        };
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("lang.csv"));
+        const std::string p = QFile::encodeName(path).toStdString();
+        QByteArray line = "12;Jan;Jansen\r\n";
+        QByteArray content;
+        content.reserve(line.size() * 600000);
+        for (int i = 0; i < 600000; ++i)
+            content += line;
+        put(path, content);
+        const uint64_t size = static_cast<uint64_t>(content.size());
+
+        auto inOrder = [](const Recorder& r, uint64_t total) {
+            for (size_t i = 0; i < r.reports.size(); ++i)
+                if (r.reports[i].second != total || r.reports[i].first > total ||
+                    (i > 0 && r.reports[i].first <= r.reports[i - 1].first))
+                    return false;
+            return !r.reports.empty();
+        };
+        Recorder reading;
+        std::string read = csv::readWholeFile(p, csv::OpenFailure::CannotOpen, &reading);
+        QCOMPARE(bytes(read), content);
+        QVERIFY(inOrder(reading, size));
+        Recorder cutting;
+        const core::CellTable table = csv::buildTable(read, csv::ImportChoices{}, 0, &cutting);
+        QCOMPARE(table.rowCount(), 600001);
+        QCOMPARE(bytes(table.cell(2, 600000)), QByteArray("Jansen"));
+        QVERIFY(inOrder(cutting, size));
+        QVERIFY(cutting.reports.size() >= 5);
+
+        Recorder stopReading;
+        stopReading.stopAfter = 1;
+        QVERIFY_THROWS_EXCEPTION(core::Abort,
+                                 csv::readWholeFile(p, csv::OpenFailure::CannotOpen, &stopReading));
+        QCOMPARE(stopReading.reports.size(), size_t(1));
+        Recorder stopCutting;
+        stopCutting.stopAfter = 2;
+        QVERIFY_THROWS_EXCEPTION(core::Abort,
+                                 csv::buildTable(read, csv::ImportChoices{}, 0, &stopCutting));
+        QCOMPARE(stopCutting.reports.size(), size_t(2));
     }
 };
 

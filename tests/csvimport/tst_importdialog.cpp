@@ -1,5 +1,7 @@
 #include "app/Application.h"
 #include "controls/ListEdit.h"
+#include "app/ErrorText.h"
+#include "controls/LongWork.h"
 #include "controls/StringGrid.h"
 #include "core/Errors.h"
 #include "csvimport/GridImportDialog.h"
@@ -22,12 +24,16 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -97,6 +103,15 @@ public:
     StringGrid* grid = nullptr;
     GridImportDialog* importer = nullptr;
     QStringList errors;
+    QList<bool> dialogOpenAtError; // per message: a settings dialog was on screen
+
+    static QDialog* progressDialog()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(LongWork::kDialogName) && w->isVisible())
+                return qobject_cast<QDialog*>(w);
+        return nullptr;
+    }
 
     QString write(const char* name, const QByteArray& content)
     {
@@ -155,7 +170,13 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        Application::setErrorSink([this](const QString& text) { errors << text; });
+        Application::setErrorSink([this](const QString& text) {
+            errors << text;
+            bool open = false;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                open |= qobject_cast<ImportSettingsDialog*>(w) && w->isVisible();
+            dialogOpenAtError << open;
+        });
     }
 
     void init()
@@ -166,6 +187,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(grid));
         importer = new GridImportDialog(grid, grid);
         errors.clear();
+        dialogOpenAtError.clear();
         fillGrid();
     }
 
@@ -769,8 +791,9 @@ private slots:
         QCOMPARE(stateOf(*grid), before);
     }
 
-    // The file changed between the preview and "OK": the message, and the grid, its selection
-    // and its marks exactly as they were.
+    // The file changed between the preview and "OK": the message appears while the settings
+    // dialog is still open, the dialog then closes as after "OK", and the grid, its
+    // selection and its marks are exactly as they were.
     void failureAtOk_data()
     {
         QTest::addColumn<bool>("fixed");
@@ -789,19 +812,65 @@ private slots:
         QFETCH(QString, message);
         const QString path = write("verdwijnt.csv", "a;b;c;d;e\r\n1;2;3;4;5\r\n");
         const GridState before = stateOf(*grid);
-        const QByteArray what = failure([&] {
-            runImport(path, [&](ImportSettingsDialog* dialog) {
-                if (fixed)
-                    clickButton(child<QRadioButton>(dialog, "rbFixed"));
-                if (removed)
-                    QFile::remove(path);
-                else
-                    write("verdwijnt.csv", QByteArray());
-                pressOk(dialog);
-            });
+        QPointer<ImportSettingsDialog> shown;
+        const bool done = runImport(path, [&](ImportSettingsDialog* dialog) {
+            shown = dialog;
+            if (fixed)
+                clickButton(child<QRadioButton>(dialog, "rbFixed"));
+            if (removed)
+                QFile::remove(path);
+            else
+                write("verdwijnt.csv", QByteArray());
+            pressOk(dialog);
         });
-        QCOMPARE(QString::fromUtf8(what), withPath(message, path));
+        QVERIFY(done);
+        QCOMPARE(errors, QStringList{errorText(withPath(message, path))});
+        QCOMPARE(dialogOpenAtError, QList<bool>{true});
+        QVERIFY(!shown || !shown->isVisible());
         QCOMPARE(stateOf(*grid), before);
+    }
+
+    // Stopping a load with "Annuleer" in its progress dialog: no message, the settings dialog
+    // closes, and the grid, its selection and its marks are exactly as they were.
+    void stopDuringLoad()
+    {
+        QByteArray file;
+        for (int i = 0; i < 1000; ++i)
+            file += "Groep;Voornaam;Achternaam\r\n";
+        const QString path = write("lang.csv", file);
+        const GridState before = stateOf(*grid);
+        std::atomic<bool> held{false};
+        std::atomic<bool> sawStop{false};
+        // Holds the load on its worker until the user stops it (at most a minute).
+        GridImportDialog::setLoadHook([&](core::Progress& progress) {
+            held = true;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!progress.cancelled() && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            sawStop = progress.cancelled();
+        });
+        bool settingsOpen = false;
+        const bool done = runImport(path, [&](ImportSettingsDialog* dialog) {
+            clickButton(child<QCheckBox>(dialog, "cbFirstRowHeaders"));
+            // Runs inside the load's wait.
+            QTimer::singleShot(0, dialog, [&, dialog] {
+                QTRY_VERIFY(held);
+                QDialog* progress = nullptr;
+                QTRY_VERIFY((progress = progressDialog()));
+                settingsOpen = dialog->isVisible();
+                QTest::mouseClick(child<QPushButton>(progress, LongWork::kCancelName),
+                                  Qt::LeftButton);
+            });
+            pressOk(dialog);
+        });
+        GridImportDialog::setLoadHook({});
+        QVERIFY(!done);
+        QVERIFY(sawStop);
+        QVERIFY(settingsOpen);
+        QVERIFY(!progressDialog());
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(stateOf(*grid), before);
+        QCOMPARE(bytes(grid->getCellEx(1, 1)), QByteArray("gemerkt\xa0"));
     }
 
     // "Fixed" on a file that can no longer be read: the message, and the dialog stays open in
