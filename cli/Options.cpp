@@ -73,6 +73,17 @@ Options parseOptions(const std::vector<std::string>& args)
             std::sort(splits.begin(), splits.end());
             splits.erase(std::unique(splits.begin(), splits.end()), splits.end());
             options.splits = splits;
+        } else if (arg == "--tekenset") {
+            const std::string& v = value();
+            if (v == "auto")
+                options.charset = csv::Charset::Automatic;
+            else if (v == "windows-1252")
+                options.charset = csv::Charset::Windows1252;
+            else if (v == "utf-8")
+                options.charset = csv::Charset::Utf8;
+            else
+                throw UsageError("Ongeldige tekenset '" + v +
+                                 "': geef auto, windows-1252 of utf-8.");
         } else if (arg == "--kolomtitels") {
             options.titles = true;
         } else if (arg == "--kolommen") {
@@ -125,6 +136,10 @@ Opties:
                        tab, of elk ander teken
   --vast 3,13          vaste kolombreedtes: knip elke regel na teken 3 en na teken 13
                        (spaties en stuurtekens rond elk veld vallen weg)
+  --tekenset X         de tekenset van het bestand: auto (standaard: UTF-8 als de bytes
+                       dat zeggen, anders Windows-1252), windows-1252 of utf-8; UTF-8 wordt
+                       omgezet naar Windows-1252 (tekens zonder plek daarin worden de
+                       gewone letter, of '?')
   --kolomtitels        de eerste regel bevat de kolomtitels: die komt niet in de lijst, en
                        kolommen kunnen dan ook bij hun titel genoemd worden
   --kolommen LIJST     de kolommen die samen een regel maken, in deze volgorde, als

@@ -56,7 +56,11 @@ bool GridImportDialog::openAndExecute()
     const QString path = chooseFile();
     if (path.isEmpty())
         return false;
+    return executeFor(path);
+}
 
+bool GridImportDialog::executeFor(const QString& path)
+{
     // The first read: a file that cannot be read or holds no line ends the import here.
     std::string head = csv::readHead(QFile::encodeName(path).toStdString(),
                                      ImportSettingsDialog::kPreviewLines, kPreviewBytes);
@@ -78,6 +82,7 @@ void GridImportDialog::load(const QString& path, const csv::ImportChoices& choic
         const std::string file = QFile::encodeName(path).toStdString();
         std::string bytes = csv::readWholeFile(
             file, choices.fixedWidth ? csv::OpenFailure::NotFound : csv::OpenFailure::CannotOpen);
+        bytes = csv::toCp1252(std::move(bytes), choices.charset);
         // Separator mode: RowCount is the start row plus the lines, but the grid keeps its
         // title row and one data row. Fixed-width mode never lowers the row count.
         const int minRows = choices.fixedWidth ? grid_->rowCount() : 2;

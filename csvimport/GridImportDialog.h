@@ -23,6 +23,10 @@ public:
     // loaded, false when the user cancelled either dialog.
     bool openAndExecute();
 
+    // The import of a file the user already chose, for instance by dropping it on the window:
+    // the settings dialog opens for it directly. True when the grid was loaded.
+    bool executeFor(const QString& path);
+
     // Reads and cuts the whole file, then replaces the grid's content and fits its columns.
     // Nothing in the grid changes when reading or cutting fails.
     void load(const QString& path, const csv::ImportChoices& choices);
