@@ -3,6 +3,7 @@
 #include "controls/TextCodec.h"
 #include "core/Cp1252.h"
 
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -221,6 +222,36 @@ QMimeData* ListEdit::createMimeDataFromSelection() const
     auto* data = new QMimeData;
     data->setText(selected);
     return data;
+}
+
+// The three drag overrides below stand alone: ignoring a drag with addresses lets it go on
+// to the parent widgets (the window), and text drops go through insertFromMimeData, which
+// folds them as typed text.
+void ListEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::dragEnterEvent(event);
+}
+
+void ListEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::dragMoveEvent(event);
+}
+
+void ListEdit::dropEvent(QDropEvent* event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::dropEvent(event);
 }
 
 QColor ListEdit::color() const

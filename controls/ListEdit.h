@@ -47,6 +47,11 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
+    // Drops: only text is taken in. A drag that carries addresses (files from a file manager)
+    // is left to the window, which imports a dropped file; its address is never inserted.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // One unit for every character position of the document: a byte (a lone CR or LF shows

@@ -34,6 +34,7 @@ public:
                       QPainter* Canvas);
     void FormShow();
     void GridMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& Pos);
+    void FormDropFile(const QString& Path);
 
     // The window's width and height including the frame it was designed with: 935 by 655
     // outside for 919 by 620 inside. The frame a window manager actually draws varies, so the
@@ -46,6 +47,10 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A file dropped anywhere on the window (the student list included) is imported.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     bool shown_ = false;
