@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
 #include <new>
 
 namespace {
@@ -31,7 +33,27 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// The one setting the program keeps: the folder of the last import.
+constexpr char kLastFolderKey[] = "import/lastFolder";
+
+QSettings settings()
+{
+    return QSettings(QStringLiteral("Pluvana"), QStringLiteral("pluvana"));
+}
+
+void rememberFolder(const QString& path)
+{
+    // A settings store that cannot be written just means the dialog opens where it would.
+    settings().setValue(QLatin1String(kLastFolderKey), QFileInfo(path).absolutePath());
+}
+
 } // namespace
+
+QString GridImportDialog::startFolder()
+{
+    const QString folder = settings().value(QLatin1String(kLastFolderKey)).toString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
 
 GridImportDialog::GridImportDialog(StringGrid* grid, QObject* parent) : QObject(parent), grid_(grid)
 {
@@ -47,7 +69,7 @@ QString GridImportDialog::chooseFile()
     if (fileChooser())
         return fileChooser()();
     // An existing file only, as a full path; the program's current folder stays as it is.
-    return QFileDialog::getOpenFileName(grid_->window(), QString(), QString(),
+    return QFileDialog::getOpenFileName(grid_->window(), QString(), startFolder(),
                                         QStringLiteral("*.csv (*.csv)"));
 }
 
@@ -61,6 +83,7 @@ bool GridImportDialog::openAndExecute()
 
 bool GridImportDialog::executeFor(const QString& path)
 {
+    rememberFolder(path);
     // The first read: a file that cannot be read or holds no line ends the import here.
     std::string head = csv::readHead(QFile::encodeName(path).toStdString(),
                                      ImportSettingsDialog::kPreviewLines, kPreviewBytes);

@@ -27,6 +27,10 @@ public:
     // the settings dialog opens for it directly. True when the grid was loaded.
     bool executeFor(const QString& path);
 
+    // The folder the open-file dialog opens in: that of the last import, also from an earlier
+    // run of the program; empty (the dialog's own choice) when none is known.
+    static QString startFolder();
+
     // Reads and cuts the whole file, then replaces the grid's content and fits its columns.
     // Nothing in the grid changes when reading or cutting fails.
     void load(const QString& path, const csv::ImportChoices& choices);
