@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/Accessibility.h"
 #include "app/ErrorText.h"
 #include "controls/SystemColors.h"
 #include "core/Errors.h"
@@ -38,6 +39,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setPalette(pal);
 
     loadTranslations();
+    installAccessibility();
 }
 
 void Application::loadTranslations()

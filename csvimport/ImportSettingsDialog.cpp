@@ -134,6 +134,13 @@ ImportSettingsDialog::ImportSettingsDialog(const QString& path, std::string head
     // A fixed size: the layout's own.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    // Names for assistive technology: each control's caption or label.
+    separatorFrame_->setAccessibleName(QStringLiteral("Scheidingsteken"));
+    edCustom_->setAccessibleName(QStringLiteral("Custom"));
+    preview_->setAccessibleName(QStringLiteral("Voorbeeld"));
+    preview_->ruler()->setAccessibleName(QStringLiteral("Liniaal voor vaste kolombreedtes"));
+    cbCharset_->setAccessibleName(QStringLiteral("Tekenset"));
+
     connect(modes_, &QButtonGroup::buttonClicked, this, &ImportSettingsDialog::modeChosen);
     connect(separators_, &QButtonGroup::buttonClicked, this,
             &ImportSettingsDialog::separatorChosen);
