@@ -2,6 +2,7 @@
 
 #include "controls/Fonts.h"
 #include "controls/SystemColors.h"
+#include "controls/TableAccessible.h"
 #include "controls/TextCodec.h"
 #include "core/Cp1252.h"
 #include "core/Marker.h"
@@ -486,6 +487,7 @@ void StringGrid::setSelectionCorners(QPoint current, QPoint anchor)
     updateCells(before);
     updateCells(after);
     updateCells({oldCurrent.x(), oldCurrent.y(), oldCurrent.x(), oldCurrent.y()});
+    TableAccessible::currentOrSelectionChanged(this, oldCurrent != current_);
     if (keepMarksInLine_) {
         // Only the cells whose selected state changed.
         const GridRect view = dataView();

@@ -139,6 +139,23 @@ TableAccessible::~TableAccessible()
         QAccessible::deleteAccessibleInterface(id);
 }
 
+void TableAccessible::currentOrSelectionChanged(QWidget* table, bool currentMoved)
+{
+    if (!QAccessible::isActive())
+        return;
+    auto* iface = dynamic_cast<TableAccessible*>(QAccessible::queryAccessibleInterface(table));
+    if (!iface)
+        return;
+    QAccessibleEvent selection(iface, QAccessible::SelectionWithin);
+    QAccessible::updateAccessibility(&selection);
+    if (!currentMoved)
+        return;
+    if (QAccessibleInterface* cell = iface->focusChild()) {
+        QAccessibleEvent focus(cell, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
 QAccessibleInterface* TableAccessible::gridCell(int col, int row) const
 {
     if (col < 0 || row < 0 || col >= gridColumns() || row >= gridRows())

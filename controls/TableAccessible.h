@@ -27,6 +27,10 @@ public:
     virtual QPoint currentCell() const { return {-1, -1}; }
     virtual QRect selectionRect() const { return {}; }
 
+    // Tells assistive technology that a table's current cell or selection changed: the new
+    // current cell takes the focus when the table has it.
+    static void currentOrSelectionChanged(QWidget* table, bool currentMoved);
+
     // The cell at a grid position, made once and kept while this interface lives.
     QAccessibleInterface* gridCell(int col, int row) const;
 
