@@ -62,11 +62,20 @@ int decodeOne(const unsigned char* p, size_t avail, char32_t& cp)
 // The length of the run of ASCII bytes at the start of s.
 size_t asciiRun(const unsigned char* s, size_t n)
 {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
     size_t i = 0;
+    // Long runs a block of four words at a time, then word by word up to the first high byte.
+    while (i + 32 <= n) {
+        std::uint64_t words[4];
+        std::memcpy(words, s + i, 32);
+        if ((words[0] | words[1] | words[2] | words[3]) & kHighBits)
+            break;
+        i += 32;
+    }
     while (i + 8 <= n) {
         std::uint64_t word;
         std::memcpy(&word, s + i, 8);
-        if (word & 0x8080808080808080ULL)
+        if (word & kHighBits)
             break;
         i += 8;
     }
