@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -208,7 +209,9 @@ void ImportSettingsDialog::charsetChosen()
 
 bool ImportSettingsDialog::headIsUtf8() const
 {
-    return csv::isUtf8(head_, choices().charset, true);
+    // Only a head that is not the whole file may end inside a character and still be UTF-8.
+    const bool cutShort = QFileInfo(path_).size() > static_cast<qint64>(head_.size());
+    return csv::isUtf8(head_, choices().charset, cutShort);
 }
 
 const std::string& ImportSettingsDialog::shownHead()

@@ -238,6 +238,10 @@ private slots:
             << QByteArray("Naam;Groep\r\nB\xE9"
                           "a\xE2\x82;4\r\n")
             << 2 << none << QList<QByteArrayList>{{"Naam", "Groep"}, {"B?a??", "4"}};
+        // Not valid UTF-8 as a whole: the preview of the whole file agrees with the load.
+        QTest::newRow("UTF-8 that ends inside a character")
+            << "Naam;Groep\r\n" + kNoelUtf8 + ";4\r\n\xE2\x82" << 0 << none
+            << QList<QByteArrayList>{{"Naam", "Groep"}, {kNoelUtf8, "4"}, {"\xE2\x82", ""}};
         QTest::newRow("L with stroke")
             << QByteArray("Naam;Groep\r\n\xC5\x81ukasz;4\r\n") << 0 << none
             << QList<QByteArrayList>{{"Naam", "Groep"}, {"Lukasz", "4"}};
