@@ -12,7 +12,7 @@ constexpr char kUsage[] = "Gebruik: pluvana [MAP]\n"
                           "Maakt van een CSV-bestand met leerlinggegevens een leerlingenlijst "
                           "(.zbr).\n"
                           "\n"
-                          "  MAP        de map waarin \"Bewaar\" de leerlingenlijst opslaat\n"
+                          "  MAP        de map waarin het venster van \"Bewaar\" opent\n"
                           "  --version  toon de versie en stop\n"
                           "  --help     toon deze hulp en stop\n";
 
