@@ -3,6 +3,7 @@
 #include "core/Cp1252.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
 
@@ -25,7 +26,9 @@ struct ComposeEntry {
 
 } // namespace
 
-unsigned char foldToCp1252(char32_t codePoint)
+namespace {
+
+unsigned char lookUp(char32_t codePoint)
 {
     const int own = unicodeToCp1252(codePoint);
     if (own >= 0)
@@ -36,6 +39,30 @@ unsigned char foldToCp1252(char32_t codePoint)
     if (it != std::end(kFold) && it->codePoint == codePoint)
         return it->byte;
     return '?';
+}
+
+// Every letter with a plain form lies below this; the bytes of the code points below it are
+// looked up once, so that converting a long text costs one index per character.
+constexpr char32_t kDirect = 0x3000;
+
+const std::array<unsigned char, kDirect>& directTable()
+{
+    static const std::array<unsigned char, kDirect> table = [] {
+        std::array<unsigned char, kDirect> bytes{};
+        for (char32_t cp = 0; cp < kDirect; ++cp)
+            bytes[cp] = lookUp(cp);
+        return bytes;
+    }();
+    return table;
+}
+
+} // namespace
+
+unsigned char foldToCp1252(char32_t codePoint)
+{
+    if (codePoint < kDirect)
+        return directTable()[codePoint];
+    return lookUp(codePoint);
 }
 
 char32_t composeCanonical(char32_t base, char32_t mark)
