@@ -1,6 +1,8 @@
 #include "app/Application.h"
 
+#include "app/Accessibility.h"
 #include "app/ErrorDisplay.h"
+#include "app/ErrorText.h"
 #include "controls/SystemColors.h"
 
 #include <QLibraryInfo>
@@ -37,6 +39,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setPalette(pal);
 
     loadTranslations();
+    installAccessibility();
 }
 
 void Application::loadTranslations()

@@ -1,10 +1,43 @@
 #include "app/Application.h"
 #include "ui/TfMain.h"
 
+#include <cstdio>
+#include <cstring>
 #include <exception>
+
+namespace {
+
+constexpr char kUsage[] = "Gebruik: pluvana [MAP]\n"
+                          "\n"
+                          "Maakt van een CSV-bestand met leerlinggegevens een leerlingenlijst "
+                          "(.zbr).\n"
+                          "\n"
+                          "  MAP        de map waarin het venster van \"Bewaar\" opent\n"
+                          "  --version  toon de versie en stop\n"
+                          "  --help     toon deze hulp en stop\n";
+
+// "--version" and "--help" as the first argument answer on standard output without opening
+// the window; any other first argument is the folder for saved lists.
+bool answeredFirstArgument(int argc, char** argv)
+{
+    if (argc < 2)
+        return false;
+    if (std::strcmp(argv[1], "--version") == 0)
+        std::fputs("pluvana " PLUVANA_VERSION "\n", stdout);
+    else if (std::strcmp(argv[1], "--help") == 0)
+        std::fputs(kUsage, stdout);
+    else
+        return false;
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (answeredFirstArgument(argc, argv))
+        return 0;
     Application app(argc, argv);
     try {
         fMain = new TfMain;

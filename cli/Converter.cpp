@@ -129,8 +129,9 @@ int convert(const Options& options, std::ostream& out, std::ostream& err)
     }
     // Messages name the file by its full path, as the window program's do.
     const std::string input = std::filesystem::absolute(options.input).lexically_normal();
-    core::CellTable table =
-        csv::buildTable(csv::readWholeFile(input, csv::OpenFailure::CannotOpen), choices, 0);
+    core::CellTable table = csv::buildTable(
+        csv::toCp1252(csv::readWholeFile(input, csv::OpenFailure::CannotOpen), options.charset),
+        choices, 0);
 
     std::vector<int> columns;
     for (const std::string& name : options.columns)

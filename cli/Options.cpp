@@ -72,6 +72,17 @@ Options parseOptions(const std::vector<std::string>& args)
             std::sort(splits.begin(), splits.end());
             splits.erase(std::unique(splits.begin(), splits.end()), splits.end());
             options.splits = splits;
+        } else if (arg == "--tekenset") {
+            const std::string& v = value();
+            if (v == "auto")
+                options.charset = csv::Charset::Automatic;
+            else if (v == "windows-1252")
+                options.charset = csv::Charset::Windows1252;
+            else if (v == "utf-8")
+                options.charset = csv::Charset::Utf8;
+            else
+                throw UsageError("Ongeldige tekenset '" + v +
+                                 "': geef auto, windows-1252 of utf-8.");
         } else if (arg == "--kolomtitels") {
             options.titles = true;
         } else if (arg == "--kolommen") {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "csvimport/rules/Encoding.h"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,6 +26,8 @@ struct Options {
     std::string folder;                // where the group lists go
     std::optional<std::string> output; // -o: one list to this file
     bool help = false;
+    // --tekenset: the file's character set.
+    csv::Charset charset = csv::Charset::Automatic;
 };
 
 // Reads the arguments after the program's name. Throws UsageError.

@@ -78,6 +78,8 @@ void AlignLayout::setAutoScroll(bool on)
         for (QScrollBar* bar : {hbar_, vbar_}) {
             bar->setObjectName(bar == hbar_ ? QStringLiteral("horizontalScrollBar")
                                             : QStringLiteral("verticalScrollBar"));
+            bar->setAccessibleName(bar == hbar_ ? QStringLiteral("Horizontale schuifbalk")
+                                                : QStringLiteral("Verticale schuifbalk"));
             bar->hide();
             connect(bar, &QScrollBar::valueChanged, this, &AlignLayout::realign);
         }

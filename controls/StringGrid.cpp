@@ -2,6 +2,7 @@
 
 #include "controls/Fonts.h"
 #include "controls/SystemColors.h"
+#include "controls/TableAccessible.h"
 #include "controls/TextCodec.h"
 #include "core/Cp1252.h"
 #include "core/NaturalOrder.h"
@@ -481,6 +482,7 @@ void StringGrid::selectionChanged(const SelectionChange& change, std::vector<Gri
         updateCells(change.after);
         updateCells({change.oldCurrent.col, change.oldCurrent.row, change.oldCurrent.col,
                      change.oldCurrent.row});
+        TableAccessible::currentOrSelectionChanged(this, change.oldCurrent != change.newCurrent);
     }
     std::vector<GridRect> cells = change.flipped();
     cells.insert(cells.end(), moved.begin(), moved.end());

@@ -204,6 +204,10 @@ Opties:
                        tab, of elk ander teken
   --vast 3,13          vaste kolombreedtes: knip elke regel na teken 3 en na teken 13
                        (spaties en stuurtekens rond elk veld vallen weg)
+  --tekenset X         de tekenset van het bestand: auto (standaard: UTF-8 als de bytes
+                       dat zeggen, anders Windows-1252), windows-1252 of utf-8; UTF-8 wordt
+                       omgezet naar Windows-1252 (tekens zonder plek daarin worden de
+                       gewone letter, of '?')
   --kolomtitels        de eerste regel bevat de kolomtitels: die komt niet in de lijst, en
                        kolommen kunnen dan ook bij hun titel genoemd worden
   --kolommen LIJST     de kolommen die samen een regel maken, in deze volgorde, als

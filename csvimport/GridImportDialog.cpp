@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
 #include <exception>
 #include <new>
 #include <utility>
@@ -33,7 +35,27 @@ GridImportDialog::LoadHook& loadHook()
 // The most the preview reads of a file: the lines it shows, within this many bytes.
 constexpr size_t kPreviewBytes = 1024 * 1024;
 
+// The one setting the program keeps: the folder of the last import.
+constexpr char kLastFolderKey[] = "import/lastFolder";
+
+QSettings settings()
+{
+    return QSettings(QStringLiteral("Pluvana"), QStringLiteral("pluvana"));
+}
+
+void rememberFolder(const QString& path)
+{
+    // A settings store that cannot be written just means the dialog opens where it would.
+    settings().setValue(QLatin1String(kLastFolderKey), QFileInfo(path).absolutePath());
+}
+
 } // namespace
+
+QString GridImportDialog::startFolder()
+{
+    const QString folder = settings().value(QLatin1String(kLastFolderKey)).toString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
 
 GridImportDialog::GridImportDialog(StringGrid* grid, QObject* parent) : QObject(parent), grid_(grid)
 {
@@ -49,7 +71,7 @@ QString GridImportDialog::chooseFile()
     if (fileChooser())
         return fileChooser()();
     // An existing file only, as a full path; the program's current folder stays as it is.
-    return QFileDialog::getOpenFileName(grid_->window(), QString(), QString(),
+    return QFileDialog::getOpenFileName(grid_->window(), QString(), startFolder(),
                                         QString::fromUtf8(msg::kOpenFilter));
 }
 
@@ -63,7 +85,12 @@ bool GridImportDialog::openAndExecute()
     const QString path = chooseFile();
     if (path.isEmpty())
         return false;
+    return executeFor(path);
+}
 
+bool GridImportDialog::executeFor(const QString& path)
+{
+    rememberFolder(path);
     // The first read: a file that cannot be read or holds no line ends the import here.
     std::string head = csv::readHead(QFile::encodeName(path).toStdString(),
                                      ImportSettingsDialog::kPreviewLines, kPreviewBytes);
@@ -119,6 +146,7 @@ void GridImportDialog::load(const QString& path, const csv::ImportChoices& choic
             // Reading takes less than half of the time, cutting the rest.
             core::ProgressStep reading(whole, 0, 400, 1000);
             std::string bytes = csv::readWholeFile(file, failure, &reading);
+            bytes = csv::toCp1252(std::move(bytes), choices.charset);
             core::ProgressStep cutting(whole, 400, 1000, 1000);
             return csv::buildTable(std::move(bytes), choices, minRows, &cutting);
         });

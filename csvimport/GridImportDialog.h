@@ -31,6 +31,14 @@ public:
     // dialog or stopped the load.
     bool openAndExecute();
 
+    // The import of a file the user already chose, for instance by dropping it on the window:
+    // the settings dialog opens for it directly. True when the grid was loaded.
+    bool executeFor(const QString& path);
+
+    // The folder the open-file dialog opens in: that of the last import, also from an earlier
+    // run of the program; empty (the dialog's own choice) when none is known.
+    static QString startFolder();
+
     // Reads and cuts the whole file on a worker thread (with a progress dialog over `owner`
     // when it takes a while), then replaces the grid's content and fits its columns.
     // Nothing in the grid changes when reading or cutting fails (core::Error) or the user

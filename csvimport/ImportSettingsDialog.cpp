@@ -13,8 +13,11 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -149,6 +152,21 @@ ImportSettingsDialog::ImportSettingsDialog(const QString& path, std::string head
     cbFirstRowHeaders_ = new QCheckBox(QString::fromUtf8(msg::kTitlesOnTop), this);
     cbFirstRowHeaders_->setObjectName(QStringLiteral("cbFirstRowHeaders"));
 
+    // The character set: "Automatisch" takes UTF-8 only when the file's bytes say so.
+    cbCharset_ = new QComboBox(this);
+    cbCharset_->setObjectName(QStringLiteral("cbTekenset"));
+    cbCharset_->addItem(QStringLiteral("Automatisch"), static_cast<int>(csv::Charset::Automatic));
+    cbCharset_->addItem(QStringLiteral("Windows-1252"),
+                        static_cast<int>(csv::Charset::Windows1252));
+    cbCharset_->addItem(QStringLiteral("UTF-8"), static_cast<int>(csv::Charset::Utf8));
+    auto* charsetLabel = new QLabel(QStringLiteral("&Tekenset:"), this);
+    charsetLabel->setObjectName(QStringLiteral("lTekenset"));
+    charsetLabel->setBuddy(cbCharset_);
+    auto* charsetRow = new QHBoxLayout;
+    charsetRow->addWidget(charsetLabel);
+    charsetRow->addWidget(cbCharset_);
+    charsetRow->addStretch();
+
     auto* ok = new QPushButton(QString::fromUtf8(msg::kOk), this);
     ok->setObjectName(QStringLiteral("btnOK"));
     ok->setDefault(true);
@@ -164,6 +182,7 @@ ImportSettingsDialog::ImportSettingsDialog(const QString& path, std::string head
     layout->addWidget(rbFixed_);
     layout->addWidget(preview_);
     layout->addWidget(cbFirstRowHeaders_);
+    layout->addLayout(charsetRow);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -172,6 +191,13 @@ ImportSettingsDialog::ImportSettingsDialog(const QString& path, std::string head
     // A fixed size: the layout's own.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    // Names for assistive technology: each control's caption or label.
+    separatorFrame_->setAccessibleName(QStringLiteral("Scheidingsteken"));
+    edCustom_->setAccessibleName(QStringLiteral("Custom"));
+    preview_->setAccessibleName(QStringLiteral("Voorbeeld"));
+    preview_->ruler()->setAccessibleName(QStringLiteral("Liniaal voor vaste kolombreedtes"));
+    cbCharset_->setAccessibleName(QStringLiteral("Tekenset"));
+
     // The dialog's own handlers show their errors too, without leaving the dialog.
     connect(modes_, &QButtonGroup::buttonClicked, this,
             handlerSlot(this, &ImportSettingsDialog::modeChosen));
@@ -179,6 +205,8 @@ ImportSettingsDialog::ImportSettingsDialog(const QString& path, std::string head
             handlerSlot(this, &ImportSettingsDialog::separatorChosen));
     connect(preview_->ruler(), &SplitRuler::splitsChanged, this,
             handlerSlot(this, &ImportSettingsDialog::refill));
+    connect(cbCharset_, &QComboBox::currentIndexChanged, this,
+            handlerSlot(this, &ImportSettingsDialog::charsetChosen));
 
     refill();
 }
@@ -198,6 +226,7 @@ csv::ImportChoices ImportSettingsDialog::choices() const
     c.separator = separator_;
     c.splits = preview_->ruler()->splits();
     c.titlesOnTop = cbFirstRowHeaders_->isChecked();
+    c.charset = static_cast<csv::Charset>(cbCharset_->currentData().toInt());
     return c;
 }
 
@@ -210,20 +239,59 @@ void ImportSettingsDialog::accept()
 
 void ImportSettingsDialog::modeChosen(QAbstractButton* button)
 {
-    if (button == rbFixed_ && longestLine_ < 0) {
-        // The ruler is as wide as the file's longest line; when the file cannot be read the
-        // dialog stays in separator mode and the failure is shown once this click is done.
-        try {
-            longestLine_ = static_cast<int>(std::min<size_t>(
-                csv::longestFixedLine(QFile::encodeName(path_).toStdString()), kMaxRulerChars));
-        } catch (const core::Error& error) {
-            rbDelimited_->setChecked(true);
-            const std::string message = error.what();
-            QTimer::singleShot(0, this, [message] { errordisplay::show(core::Error(message)); });
-            return;
-        }
-    }
+    if (button == rbFixed_ && !measureLongestLine())
+        return;
     applyMode();
+}
+
+bool ImportSettingsDialog::measureLongestLine()
+{
+    const bool utf8 = headIsUtf8();
+    if (longestLine_ >= 0 && longestLineUtf8_ == utf8)
+        return true;
+    // The ruler is as wide as the file's longest line, in the characters the preview shows;
+    // when the file cannot be read the dialog goes back to separator mode and the failure is
+    // shown once this event is done.
+    try {
+        longestLine_ = static_cast<int>(std::min<size_t>(
+            csv::longestFixedLine(QFile::encodeName(path_).toStdString(), utf8), kMaxRulerChars));
+        longestLineUtf8_ = utf8;
+        return true;
+    } catch (const core::Error& error) {
+        rbDelimited_->setChecked(true);
+        applyMode();
+        const std::string message = error.what();
+        QTimer::singleShot(0, this, [message] { errordisplay::show(core::Error(message)); });
+        return false;
+    }
+}
+
+void ImportSettingsDialog::charsetChosen()
+{
+    if (rbFixed_->isChecked() && !measureLongestLine())
+        return;
+    refill();
+}
+
+bool ImportSettingsDialog::headIsUtf8() const
+{
+    // Only a head that is not the whole file may end inside a character and still be UTF-8.
+    const bool cutShort = QFileInfo(path_).size() > static_cast<qint64>(head_.size());
+    return csv::isUtf8(head_, choices().charset, cutShort);
+}
+
+const std::string& ImportSettingsDialog::shownHead()
+{
+    if (!headIsUtf8())
+        return head_;
+    if (!headConverted_) {
+        // A head cut inside a character ends in '?', beyond the last line shown.
+        csv::Utf8ToCp1252 converter;
+        converter.feed(head_, convertedHead_);
+        converter.finish(convertedHead_);
+        headConverted_ = true;
+    }
+    return convertedHead_;
 }
 
 void ImportSettingsDialog::applyMode()
@@ -250,8 +318,8 @@ void ImportSettingsDialog::refill()
     const csv::ImportChoices c = choices();
     if (c.fixedWidth) {
         const int chars = longestLine_ + 2;
-        preview_->showFixed(csv::buildPreview(head_, c, kPreviewLines), chars);
+        preview_->showFixed(csv::buildPreview(shownHead(), c, kPreviewLines), chars);
     } else {
-        preview_->showSeparated(csv::buildPreview(head_, c, kPreviewLines));
+        preview_->showSeparated(csv::buildPreview(shownHead(), c, kPreviewLines));
     }
 }

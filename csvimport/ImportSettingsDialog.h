@@ -10,6 +10,7 @@ class PreviewGrid;
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QLineEdit;
 class QRadioButton;
@@ -50,6 +51,11 @@ private:
     void separatorChosen(QAbstractButton* button);
     void applyMode();
     void refill();
+    void charsetChosen();
+    bool measureLongestLine();
+    // The start of the file as the preview cuts it: converted when it is taken as UTF-8.
+    const std::string& shownHead();
+    bool headIsUtf8() const;
 
     QString path_;
     std::string head_;
@@ -57,6 +63,12 @@ private:
     char custom_ = ',';    // the custom box's character as a byte
     char separator_ = ','; // the separator in force when not automatic
     int longestLine_ = -1; // fixed-width mode: known once "Fixed" was selected
+
+    // The character set: whether longestLine_ counts characters converted from UTF-8, and
+    // head_ so converted, once needed.
+    bool longestLineUtf8_ = false;
+    std::string convertedHead_;
+    bool headConverted_ = false;
 
     QRadioButton* rbDelimited_;
     QRadioButton* rbFixed_;
@@ -68,4 +80,5 @@ private:
     QLineEdit* edCustom_;
     PreviewGrid* preview_;
     QCheckBox* cbFirstRowHeaders_;
+    QComboBox* cbCharset_;
 };

@@ -1,5 +1,6 @@
-// libFuzzer target for the import's text rules: any bytes, cut in every mode, must neither
-// crash nor hang, and every table must be well formed.
+// libFuzzer target for the import's text rules: any bytes, cut in every mode and converted
+// from UTF-8, must neither crash nor hang, and every table must be well formed.
+#include "csvimport/rules/Encoding.h"
 #include "csvimport/rules/Table.h"
 
 #include <cstddef>
@@ -35,6 +36,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const core::CellTable preview = csv::buildPreview(file, choices);
     if (preview.rowCount() > 10 || preview.colCount() > 256)
+        std::abort();
+
+    // UTF-8 conversion: never longer than its input, and the same whether the text comes
+    // whole or in two pieces cut anywhere.
+    std::string whole = file;
+    csv::Utf8ToCp1252::convertInPlace(whole);
+    if (whole.size() > file.size())
+        std::abort();
+    const size_t cut = file.empty() ? 0 : pick % (file.size() + 1);
+    csv::Utf8ToCp1252 converter;
+    std::string pieces;
+    converter.feed(std::string_view(file).substr(0, cut), pieces);
+    converter.feed(std::string_view(file).substr(cut), pieces);
+    converter.finish(pieces);
+    if (pieces != whole)
         std::abort();
     return 0;
 }

@@ -9,4 +9,5 @@ mkdir -p "$out/corpus"
 clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I. \
     fuzz/fuzz_csv.cpp csvimport/rules/*.cpp core/*.cpp -o "$out/fuzz_csv"
 printf 'Groep;Voornaam\r\n4;"Jelmar, van der"\r\n' > "$out/corpus/seed.csv"
+printf '\xef\xbb\xbfNo\xc3\xabl;\xc5\x81ukasz;e\xcc\x88\r\n' > "$out/corpus/seed-utf8.csv"
 "$out/fuzz_csv" -max_total_time="$seconds" -max_len=4096 "$out/corpus"

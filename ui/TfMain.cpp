@@ -11,8 +11,11 @@
 #include "csvimport/GridImportDialog.h"
 #include "ui_TfMain.h"
 
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
 #include <QShowEvent>
@@ -44,6 +47,19 @@ void setBackground(QWidget* widget, const QColor& color)
     pal.setColor(QPalette::Window, color);
     pal.setColor(QPalette::Base, color);
     widget->setPalette(pal);
+}
+
+// The file a drop brings: the first address, when it names a file here (not a folder);
+// empty for anything else.
+QString droppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().isEmpty())
+        return {};
+    const QUrl first = data->urls().constFirst();
+    if (!first.isLocalFile())
+        return {};
+    const QString path = first.toLocalFile();
+    return QFileInfo(path).isFile() ? path : QString();
 }
 
 } // namespace
@@ -152,6 +168,36 @@ void TfMain::resizeEvent(QResizeEvent* event)
         handlerSlot(this, &TfMain::FormResize)();
 }
 
+void TfMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (droppedFile(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void TfMain::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (droppedFile(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void TfMain::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The import runs once the drop is over, so that the program the file came from is not
+    // kept waiting while the settings dialog is open.
+    QMetaObject::invokeMethod(
+        this, [this, path] { FormDropFile(path); }, Qt::QueuedConnection);
+}
+
 void TfMain::FormShow()
 {
     Grid->setColCount(4);
@@ -180,4 +226,9 @@ void TfMain::tbStopClick()
 void TfMain::tbImporteerClick()
 {
     ImportDialog->openAndExecute();
+}
+
+void TfMain::FormDropFile(const QString& Path)
+{
+    ImportDialog->executeFor(Path);
 }

@@ -44,6 +44,7 @@ public:
     void GridMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& Pos);
     void GridSelectedStateChanged(const std::vector<GridRect>& Cells);
     void GridTableReplaced();
+    void FormDropFile(const QString& Path);
 
     // The window's width and height including the frame it was designed with: 935 by 655
     // outside for 919 by 620 inside. The frame a window manager actually draws varies, so the
@@ -56,6 +57,10 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A file dropped anywhere on the window (the student list included) is imported.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // The button and the labels that follow the splitter.

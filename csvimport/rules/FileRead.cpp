@@ -4,6 +4,7 @@
 #include "core/LargePages.h"
 #include "core/Messages.h"
 #include "core/Progress.h"
+#include "csvimport/rules/Encoding.h"
 #include "csvimport/rules/Table.h"
 
 #include <algorithm>
@@ -181,10 +182,12 @@ std::string readHead(const std::string& path, int lines, size_t maxBytes)
     return head;
 }
 
-size_t longestFixedLine(const std::string& path)
+size_t longestFixedLine(const std::string& path, bool utf8)
 {
     File file(path, readError(path));
     LongestLine longest;
+    Utf8ToCp1252 converter;
+    std::string converted;
     std::string piece(1024 * 1024, '\0');
     while (!longest.ended) {
         const long long got = file.read(piece.data(), piece.size());
@@ -192,7 +195,19 @@ size_t longestFixedLine(const std::string& path)
             throw core::Error(readError(path));
         if (got == 0)
             break;
-        longest.feed(std::string_view(piece.data(), static_cast<size_t>(got)));
+        const std::string_view bytes(piece.data(), static_cast<size_t>(got));
+        if (utf8) {
+            converted.clear();
+            converter.feed(bytes, converted);
+            longest.feed(converted);
+        } else {
+            longest.feed(bytes);
+        }
+    }
+    if (utf8 && !longest.ended) {
+        converted.clear();
+        converter.finish(converted);
+        longest.feed(converted);
     }
     return longest.longest;
 }

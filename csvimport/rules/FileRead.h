@@ -32,8 +32,8 @@ inline constexpr size_t kMaxFileBytes = (size_t{1} << 31) - 64;
 // read or its first two lines are too long for this program.
 std::string readHead(const std::string& path, int lines, size_t maxBytes);
 
-// The length of the longest fixed-width line of a file, read piece by piece. Throws
-// core::Error when the file cannot be opened or read.
-size_t longestFixedLine(const std::string& path);
+// The length of the longest fixed-width line of a file, read piece by piece; in characters
+// after conversion when `utf8`. Throws core::Error when the file cannot be opened or read.
+size_t longestFixedLine(const std::string& path, bool utf8 = false);
 
 } // namespace csv

@@ -2,6 +2,7 @@
 
 #include "core/CellTable.h"
 #include "core/Progress.h"
+#include "csvimport/rules/Encoding.h"
 
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@ struct ImportChoices {
     char separator = ',';     // separator mode, when not automatic
     std::vector<int> splits;  // fixed-width mode: split positions, in any order
     bool titlesOnTop = false; // the first line goes into row 0, else the lines start at row 1
+    // The file's character set: toCp1252 applies it to the bytes before they are cut.
+    Charset charset = Charset::Automatic;
 };
 
 // The separator for a text (already ended at its first NUL): the one chosen, or the one worked

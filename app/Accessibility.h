@@ -1,0 +1,5 @@
+#pragma once
+
+// Makes the source grid and the import preview known to assistive technology as tables.
+// Called once at start-up; further calls do nothing.
+void installAccessibility();

@@ -1,0 +1,174 @@
+#include "app/Application.h"
+#include "controls/ListEdit.h"
+#include "controls/StringGrid.h"
+#include "csvimport/ImportSettingsDialog.h"
+#include "tests/TestBytes.h"
+#include "ui/TfMain.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+namespace {
+
+// Delivers a drag as the window system does: it enters the widget under the pointer (and
+// goes up to the first one that takes it), moves, and is dropped there.
+bool dragAndDrop(QWidget* under, const QMimeData* data)
+{
+    const QPoint pos = under->rect().center();
+    QDragEnterEvent enter(pos, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(under, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(pos, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(under, &move);
+    if (!move.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(pos), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(under, &drop);
+    return drop.isAccepted();
+}
+
+// What a file manager puts on a drag of files: their addresses, and the same as text.
+std::unique_ptr<QMimeData> filesDrag(const QStringList& paths)
+{
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    QStringList lines;
+    for (const QString& path : paths) {
+        urls << QUrl::fromLocalFile(path);
+        lines << urls.back().toString();
+    }
+    data->setUrls(urls);
+    data->setText(lines.join(QLatin1Char('\n')));
+    return data;
+}
+
+} // namespace
+
+class TestDrop : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QStringList files_;
+    QTimer okWatcher_;
+    int dialogsSeen_ = 0;
+    QString dialogFile_;
+
+    StringGrid* grid() const { return fMain->findChild<StringGrid*>(QStringLiteral("Grid")); }
+    ListEdit* memo() const { return fMain->findChild<ListEdit*>(QStringLiteral("Memo")); }
+
+    QWidget* control(const QString& name) const
+    {
+        if (name == QLatin1String("Memo"))
+            return memo()->viewport();
+        if (name == QLatin1String("Grid"))
+            return grid()->viewport();
+        return fMain->findChild<QWidget*>(name);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        files_ << dir_.filePath(QStringLiteral("groep6.csv"))
+               << dir_.filePath(QStringLiteral("groep7.csv"));
+        put(files_[0], "Naam;Groep\r\nAnna;6\r\n");
+        put(files_[1], "Naam;Groep\r\nBram;7\r\n");
+        QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("map")));
+        Application::setErrorSink([](const QString& text) { QFAIL(qPrintable(text)); });
+        // Whenever the import settings dialog is open, note it and press "OK".
+        okWatcher_.setInterval(5);
+        connect(&okWatcher_, &QTimer::timeout, this, [this] {
+            if (auto* dialog =
+                    qobject_cast<ImportSettingsDialog*>(QApplication::activeModalWidget())) {
+                ++dialogsSeen_;
+                dialog->accept();
+            }
+        });
+        okWatcher_.start();
+    }
+
+    void init()
+    {
+        dialogsSeen_ = 0;
+        fMain = new TfMain;
+        fMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fMain));
+    }
+
+    void cleanup()
+    {
+        delete fMain;
+        fMain = nullptr;
+    }
+
+    // Files imported from a drop anywhere on the window, the list included; a folder, or a
+    // drag from elsewhere that is no file, does nothing.
+    void filesDropped_data()
+    {
+        QTest::addColumn<QString>("on");
+        QTest::addColumn<QStringList>("dropped"); // names in the test folder
+        QTest::addColumn<QByteArray>("imported"); // the first data cell; empty: no import
+        const QStringList one{QStringLiteral("groep6.csv")};
+        QTest::newRow("on the grid") << "Grid" << one << QByteArray("Anna");
+        QTest::newRow("on the list") << "Memo" << one << QByteArray("Anna");
+        QTest::newRow("on the instructions") << "mToelichting" << one << QByteArray("Anna");
+        QTest::newRow("on a button") << "tbBewaar" << one << QByteArray("Anna");
+        QTest::newRow("several files: the first")
+            << "Memo" << QStringList{"groep7.csv", "groep6.csv"} << QByteArray("Bram");
+        QTest::newRow("a folder on the window") << "Grid" << QStringList{"map"} << QByteArray();
+        QTest::newRow("a folder on the list") << "Memo" << QStringList{"map"} << QByteArray();
+        QTest::newRow("a file that is gone") << "Memo" << QStringList{"weg.csv"} << QByteArray();
+    }
+
+    void filesDropped()
+    {
+        QFETCH(QString, on);
+        QFETCH(QStringList, dropped);
+        QFETCH(QByteArray, imported);
+        QStringList paths;
+        for (const QString& name : dropped)
+            paths << dir_.filePath(name);
+        const std::string listBefore = memo()->text();
+        const QByteArray cellBefore = bytes(grid()->getCellEx(0, 1));
+
+        const auto data = filesDrag(paths);
+        QWidget* target = control(on);
+        QVERIFY(target);
+        QCOMPARE(dragAndDrop(target, data.get()), !imported.isEmpty());
+        if (imported.isEmpty()) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            QCOMPARE(dialogsSeen_, 0);
+            QCOMPARE(bytes(grid()->getCellEx(0, 1)), cellBefore);
+        } else {
+            QTRY_COMPARE(dialogsSeen_, 1);
+            // The import's current cell (0, 1) is selected, so it carries the marker.
+            QTRY_COMPARE(bytes(grid()->getCellEx(0, 1)), QByteArray("Naam\xA0"));
+            QCOMPARE(bytes(grid()->getCellEx(0, 2)), imported);
+        }
+        // The list never takes in a file's address.
+        QCOMPARE(memo()->text(), listBefore);
+    }
+
+    // Plain text dropped on the list goes in, folded as typed text is; on the grid it does
+    // nothing.
+    void textDropped()
+    {
+        memo()->setText("");
+        QMimeData text;
+        text.setText(QStringLiteral("\u0141ukasz No\u00EBl"));
+        QVERIFY(dragAndDrop(memo()->viewport(), &text));
+        QCOMPARE(bytes(memo()->text()), QByteArray("Lukasz No\xEBl"));
+        QVERIFY(!dragAndDrop(grid()->viewport(), &text));
+        QCOMPARE(dialogsSeen_, 0);
+    }
+};
+
+QTEST_MAIN(TestDrop)
+#include "tst_drop.moc"
