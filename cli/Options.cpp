@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Options.h"
 
 #include <algorithm>
@@ -55,6 +56,8 @@ Options parseOptions(const std::vector<std::string>& args)
         };
         if (arg == "-h" || arg == "--help") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--scheidingsteken") {
             const std::string& v = value();
             if (v == "auto")
@@ -97,7 +100,7 @@ Options parseOptions(const std::vector<std::string>& args)
             throw UsageError("Geef één CSV-bestand, niet ook '" + arg + "'.");
         }
     }
-    if (options.help)
+    if (options.help || options.version)
         return options;
     if (options.input.empty())
         throw UsageError("Geef het CSV-bestand.");
@@ -115,10 +118,14 @@ Options parseOptions(const std::vector<std::string>& args)
 std::string helpText()
 {
     return R"(Gebruik: pluvana-lijst [opties] BESTAND.csv
+       pluvana-lijst [opties] -
 
 Maakt van een CSV-bestand met leerlinggegevens een leerlingenlijst (.zbr): één regel per
-leerling, Windows-1252, regels gescheiden door CR LF. Zonder opties komt elke rij met al zijn
-kolommen in de lijst, op standaarduitvoer.
+leerling. Zonder opties komt elke rij met al zijn kolommen in de lijst, op standaarduitvoer.
+"-" als bestand leest standaardinvoer (ook een pijp of /dev/stdin kan).
+
+De lijst is Windows-1252: na elke cel staat het onzichtbare teken 0xA0 (het selectieteken
+van Pluvana), en regels zijn gescheiden door CR LF. Die bytes horen in een .zbr-bestand.
 
 Opties:
   --scheidingsteken X  het scheidingsteken: auto (standaard: kies zelf), ';', ',', '-', '_',
@@ -132,8 +139,10 @@ Opties:
   --sorteer KOLOM      sorteer de leerlingen op deze kolom (nummer of titel), zoals een klik
                        op een kolomtitel in Pluvana: "groep 9" komt voor "groep 10"
   --per-groep KOLOM    maak één lijst per waarde van deze kolom: groep<waarde>.zbr
-  --map MAP            de map waarin --per-groep de lijsten zet
+  --map MAP            de (bestaande) map waarin --per-groep de lijsten zet
   -o BESTAND           schrijf de lijst naar dit bestand in plaats van naar standaarduitvoer
+                       (-o - is standaarduitvoer)
+  --version            toon de versie
   -h, --help           toon deze hulp
 
 Afsluitcode: 0 gelukt, 1 fout bij lezen of schrijven, 2 verkeerd gebruik.

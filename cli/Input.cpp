@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/Input.h"
+
+#include "core/Errors.h"
+#include "csvimport/rules/FileRead.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cli {
+
+Input::Input(const std::string& name, int stdinFd)
+{
+    if (name == "-") {
+        name_ = "standaardinvoer";
+        fd_ = stdinFd;
+    } else {
+        name_ = name;
+        fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0)
+            throw core::Error("Kan bestand niet openen: " + name_);
+        owned_ = true;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        if (owned_)
+            ::close(fd_);
+        throw core::Error("Kan bestand niet openen: " + name_);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if (owned_)
+            ::close(fd_);
+        throw core::Error("Kan bestand niet openen: " + name_ + " (dat is een map)");
+    }
+    // A regular file can be read twice, but standard input only from where it stands.
+    rewindable_ = S_ISREG(st.st_mode) && ::lseek(fd_, 0, SEEK_CUR) == 0;
+}
+
+Input::~Input()
+{
+    if (owned_)
+        ::close(fd_);
+}
+
+void Input::rewind()
+{
+    if (!rewindable_ || ::lseek(fd_, 0, SEEK_SET) != 0)
+        throw core::Error("Kan bestand niet lezen: " + name_);
+}
+
+size_t Input::read(char* into, size_t n)
+{
+    while (true) {
+        const ssize_t got = ::read(fd_, into, n);
+        if (got >= 0)
+            return static_cast<size_t>(got);
+        if (errno != EINTR)
+            throw core::Error("Kan bestand niet lezen: " + name_);
+    }
+}
+
+std::string Input::readAll()
+{
+    std::string bytes;
+    size_t size = 0;
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes.resize(std::min(static_cast<size_t>(st.st_size) + 1, csv::kMaxFileBytes + 1));
+    else
+        bytes.resize(size_t{1} << 16);
+    while (true) {
+        if (size == bytes.size()) {
+            if (size > csv::kMaxFileBytes)
+                throw core::Error("Bestand is te groot: " + name_);
+            bytes.resize(std::min(size * 2, csv::kMaxFileBytes + 1));
+        }
+        const size_t got = read(bytes.data() + size, bytes.size() - size);
+        if (got == 0)
+            break;
+        size += got;
+    }
+    if (size > csv::kMaxFileBytes)
+        throw core::Error("Bestand is te groot: " + name_);
+    bytes.resize(size);
+    return bytes;
+}
+
+} // namespace cli
