@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -308,6 +309,58 @@ int convertWithTable(const Options& options, Input& input, const Streams& io)
     return kSuccess;
 }
 
+// The fields of a line that holds neither a quote nor 0x0B, the bytes the quote and 0x0B rules
+// act on: the texts between the separators. A line that ends with the separator has no empty
+// last field; an empty line has no field. False, with no fields, for any other line. One pass
+// over the bytes: fields are short, so a plain loop beats a search call per field.
+bool cutPlain(char* p, char* end, std::optional<char> sep, std::vector<std::string_view>& fields)
+{
+    const size_t size = static_cast<size_t>(end - p);
+    if (!sep) {
+        if (std::memchr(p, '"', size) || std::memchr(p, '\x0b', size))
+            return false;
+        if (p != end)
+            fields.emplace_back(p, size);
+        return true;
+    }
+    const char s = *sep;
+    char* start = p;
+    for (; p != end; ++p) {
+        const char c = *p;
+        if (c == s) {
+            fields.emplace_back(start, static_cast<size_t>(p - start));
+            start = p + 1;
+        } else if (c == '"' || c == '\x0b') {
+            fields.clear();
+            return false;
+        }
+    }
+    if (start != end)
+        fields.emplace_back(start, static_cast<size_t>(end - start));
+    return true;
+}
+
+// The number of fields of a line without quotes (0x0B changes no count); none when the line
+// holds a quote.
+std::optional<size_t> plainFieldCount(const char* p, const char* end, std::optional<char> sep)
+{
+    if (!sep)
+        return std::memchr(p, '"', static_cast<size_t>(end - p))
+                   ? std::nullopt
+                   : std::optional<size_t>(p != end ? 1 : 0);
+    const char s = *sep;
+    size_t count = 0;
+    // After the last separator, a field only when bytes follow it.
+    const bool lastField = p != end && end[-1] != s;
+    for (; p != end; ++p) {
+        const char c = *p;
+        count += c == s;
+        if (c == '"')
+            return std::nullopt;
+    }
+    return count + (lastField ? 1 : 0);
+}
+
 // Whether listing needs the number of fields of the widest line: to list every column, or to
 // check a column number. Fixed-width lines have as many parts as the splits make.
 bool widestLineNeeded(const Options& options)
@@ -352,11 +405,14 @@ int streamEveryRow(const Options& options, Input& input, const Streams& io)
             copiedAt.emplace_back(fields.size(), copiedAt.size());
             fields.emplace_back();
         };
-        if (fixed)
-            csv::cutFixed(std::string_view(begin, static_cast<size_t>(end - begin)), splits, true,
-                          add);
-        else
+        const size_t size = static_cast<size_t>(end - begin);
+        if (fixed) {
+            csv::cutFixed(std::string_view(begin, size), splits, true, add);
+        } else if (cutPlain(begin, end, sep, fields)) {
+            return;
+        } else {
             cutter.cut(begin, end, sep, add);
+        }
         for (const auto& [field, copy] : copiedAt)
             fields[field] = copies[copy];
     };
@@ -366,6 +422,11 @@ int streamEveryRow(const Options& options, Input& input, const Streams& io)
     if (needsWidth) {
         size_t widest = 1;
         stream->each([&](char* begin, char* end) {
+            // Without quotes, counting the separators is enough.
+            if (const std::optional<size_t> count = plainFieldCount(begin, end, sep)) {
+                widest = std::max(widest, *count);
+                return;
+            }
             cutLine(begin, end);
             widest = std::max(widest, fields.size());
         });

@@ -278,6 +278,11 @@ private slots:
             << QByteArray("Naam,Groep\r\n\"Bakker, Anna\",4\r\n\"Zei \"\"hoi\"\"\",5\r\n"
                           "\"open,6\r\nx\"y,7\r\n")
             << all;
+        // The widest line decides how many marker-only cells a shorter row gets.
+        QTest::newRow("widest line ends in the separator")
+            << QByteArray("a;b;c;\r\nd\r\n;\r\n") << all;
+        QTest::newRow("widest line is quoted")
+            << QByteArray("a;b\r\n\"x;y\";\"z\";w;v\r\n\"q\"\"\r\n") << all;
         QTest::newRow("no separator at all") << QByteArray("Anna\r\n\"Bakker\"\r\n") << all;
         QTest::newRow("one line") << QByteArray("Groep;Naam") << all;
         QTest::newRow("titles and a last line without end")
