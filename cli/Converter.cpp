@@ -170,29 +170,31 @@ std::string shownFolder(std::string folder)
     return folder;
 }
 
-// Standard output, written in large pieces; a failure names it.
+// Where the list goes: standard output, written in large pieces, or a list file, written
+// whole at the end (so it holds the list's bytes). A failure names where it went.
 class Output {
 public:
-    explicit Output(std::ostream& out) : out_(out) { buffer_.reserve(kFlushAt + 4096); }
+    Output(std::ostream& out, const Options& options) : out_(out)
+    {
+        if (options.output && *options.output != "-")
+            file_ = *options.output;
+        else
+            buffer_.reserve(kFlushAt + 4096);
+    }
 
     std::string& buffer() { return buffer_; }
     void maybeFlush()
     {
-        if (buffer_.size() >= kFlushAt)
+        if (!file_ && buffer_.size() >= kFlushAt)
             flush();
     }
-    void flush()
-    {
-        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-        buffer_.clear();
-        out_.flush();
-        if (!out_)
-            throw core::Error("Kan niet schrijven naar standaarduitvoer");
-    }
+    // Writes what is held; for a list file, the whole list.
+    void flush();
 
 private:
     static constexpr size_t kFlushAt = size_t{1} << 18;
     std::ostream& out_;
+    std::optional<std::string> file_;
     std::string buffer_;
 };
 
@@ -210,6 +212,20 @@ void writeList(const std::string& path, std::string_view bytes)
             throw core::Error("Kan bestand niet maken: " + path);
         throw core::Error("Kan bestand niet schrijven: " + path);
     }
+}
+
+void Output::flush()
+{
+    if (file_) {
+        writeList(*file_, buffer_);
+        buffer_.clear();
+        return;
+    }
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+    out_.flush();
+    if (!out_)
+        throw core::Error("Kan niet schrijven naar standaarduitvoer");
 }
 
 // One list per value of the group column, in natural order of the values: every file is
@@ -294,13 +310,7 @@ int convertWithTable(const Options& options, Input& input, const Streams& io)
         return writeGroups(table, columns, groupColumn, rows, options, io.err);
 
     const ListMaker maker(table, columns);
-    if (!toStandardOutput(options)) {
-        std::string list;
-        maker.write(rows, [&](const std::string& piece) { list += piece; });
-        writeList(*options.output, list);
-        return kSuccess;
-    }
-    Output out(io.out);
+    Output out(io.out, options);
     maker.write(rows, [&](const std::string& piece) {
         out.buffer() += piece;
         out.maybeFlush();
@@ -370,9 +380,9 @@ bool widestLineNeeded(const Options& options)
             std::any_of(options.columns.begin(), options.columns.end(), isNumber));
 }
 
-// Every row in file order to standard output, line by line: cut, marked and written as it is
-// read, so memory holds the longest line and fixed buffers. The bytes are those of the table
-// path. Needs to know the widest line when all columns are listed or columns are named by
+// Every row in file order, line by line: cut, marked and written as it is read, so memory
+// holds the longest line and fixed buffers (and, for a list file, the list). The bytes are those of
+// the table path. Needs to know the widest line when all columns are listed or columns are named by
 // number: then the input is read twice.
 int streamEveryRow(const Options& options, Input& input, const Streams& io)
 {
@@ -454,7 +464,7 @@ int streamEveryRow(const Options& options, Input& input, const Streams& io)
         }
     };
 
-    Output out(io.out);
+    Output out(io.out, options);
     std::string& buffer = out.buffer();
     long long lines = 0;
     stream->each([&](char* begin, char* end) {
@@ -489,7 +499,8 @@ int convert(const Options& options, const Streams& io, Path path)
         io.err << "pluvana-lijst: deze bytes (Windows-1252, 0xA0 na elke cel) horen in een "
                   ".zbr-bestand: gebruik -o BESTAND.zbr.\n";
     const bool needsWidth = widestLineNeeded(options);
-    const bool streamable = !options.sortColumn && toStandardOutput(options);
+    // A list file is written whole at the end: streaming spares it the table, not the list.
+    const bool streamable = !options.sortColumn && !options.groupColumn;
     if (streamable &&
         (path == Path::Stream || (path == Path::Automatic && (input.rewindable() || !needsWidth))))
         return streamEveryRow(options, input, io);

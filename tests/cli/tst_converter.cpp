@@ -310,6 +310,15 @@ private slots:
         QVERIFY(!table.out.isEmpty());
         QCOMPARE(stream.out, table.out);
         QCOMPARE(stream.err, table.err);
+
+        // A list file holds the same bytes on both paths.
+        for (cli::Path route : {cli::Path::Table, cli::Path::Stream}) {
+            const QString target = dir_.filePath("paden.zbr");
+            QFile::remove(target);
+            const Outcome toFile = run(options + QStringList{"-o", target, path}, route);
+            QCOMPARE(toFile.status, 0);
+            QCOMPARE(contents(target), table.out);
+        }
     }
 
     // A wrong column stops both paths before anything is written.
