@@ -1,22 +1,13 @@
 #include "app/Application.h"
 
-#include "app/ErrorText.h"
+#include "app/ErrorDisplay.h"
 #include "controls/SystemColors.h"
-#include "core/Errors.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMessageBox>
+#include <QPalette>
 #include <QStyleFactory>
 #include <QTranslator>
-
-namespace {
-Application::ErrorSink& errorSink()
-{
-    static Application::ErrorSink sink;
-    return sink;
-}
-} // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -57,9 +48,13 @@ void Application::loadTranslations()
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    // The last net: every handler shows its own errors (handlerSlot), so an exception that
+    // arrives here escaped code that has no handler boundary. It is logged and shown.
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
+        qCritical("Error outside a handler, event %d to %s: %s", int(event->type()),
+                  receiver ? receiver->metaObject()->className() : "-", error.what());
         showException(error);
     }
     return false;
@@ -67,19 +62,10 @@ bool Application::notify(QObject* receiver, QEvent* event)
 
 void Application::showException(const std::exception& error)
 {
-    if (dynamic_cast<const core::Abort*>(&error))
-        return;
-    const QString text = errorText(QString::fromUtf8(error.what()));
-    if (errorSink()) {
-        errorSink()(text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kTitle), text, QMessageBox::Ok,
-                    activeWindow());
-    box.exec();
+    errordisplay::show(error);
 }
 
 void Application::setErrorSink(ErrorSink sink)
 {
-    errorSink() = std::move(sink);
+    errordisplay::setSink(std::move(sink));
 }

@@ -1,19 +1,21 @@
 #pragma once
 
+#include "app/ErrorDisplay.h"
+#include "core/Messages.h"
+
 #include <QApplication>
 #include <exception>
-#include <functional>
 
-// The application object: its title, Dutch for Qt's own dialogs, and the one place where
-// errors reach the user. An exception that ends an event handler is caught by the event
-// dispatch and shown in a message box; the event loop goes on.
+// The application object: its title and Dutch for Qt's own dialogs. Errors that end a
+// handler are shown by the error display (app/ErrorDisplay.h) at the handler's boundary
+// (app/HandlerSlot.h); notify() is only the last net for an exception that escaped elsewhere.
 class Application : public QApplication {
     Q_OBJECT
 
 public:
     Application(int& argc, char** argv);
 
-    static constexpr const char* kTitle = "pluvana";
+    static constexpr const char* kTitle = msg::kAppTitle;
 
     bool notify(QObject* receiver, QEvent* event) override;
 
@@ -21,7 +23,7 @@ public:
     void showException(const std::exception& error);
 
     // Replaces the message box, for tests: receives the text that would be shown.
-    using ErrorSink = std::function<void(const QString& text)>;
+    using ErrorSink = errordisplay::Sink;
     static void setErrorSink(ErrorSink sink);
 
 private:

@@ -61,12 +61,19 @@ TfMain& window()
         auto* m = new TfMain;
         fMain = m;
         m->show();
-        m->Grid->setTable(build(csvFile()));
-        m->Grid->fitColumns(10, 4);
+        m->findChild<StringGrid*>("Grid")->setTable(build(csvFile()));
+        m->findChild<StringGrid*>("Grid")->fitColumns(10, 4);
         QApplication::processEvents();
         return m;
     }();
     return *w;
+}
+
+// Its grid, found once.
+StringGrid* grid()
+{
+    static StringGrid* g = window().findChild<StringGrid*>("Grid");
+    return g;
 }
 
 void send(QWidget* to, QEvent::Type type, QPoint pos, Qt::MouseButton button,
@@ -96,20 +103,18 @@ BENCHMARK(BM_BuildTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PaintView(benchmark::State& state)
 {
-    TfMain& w = window();
-    w.Grid->setTopRow(500'000);
+    grid()->setTopRow(500'000);
     for (auto _ : state)
-        w.Grid->viewport()->repaint();
-    state.counters["cells_in_view"] = double(w.Grid->dataView().right + 1) *
-                                      (w.Grid->dataView().bottom - w.Grid->dataView().top + 1);
+        grid()->viewport()->repaint();
+    state.counters["cells_in_view"] = double(grid()->dataView().right + 1) *
+                                      (grid()->dataView().bottom - grid()->dataView().top + 1);
 }
 BENCHMARK(BM_PaintView)->Unit(benchmark::kMillisecond);
 
 // A right-button press: the selection stays, every mark in the table goes.
 void BM_PressClearsAllMarks(benchmark::State& state)
 {
-    TfMain& w = window();
-    StringGrid* g = w.Grid;
+    StringGrid* g = grid();
     for (auto _ : state) {
         state.PauseTiming();
         for (int r = 1; r < g->rowCount(); ++r)
@@ -129,8 +134,7 @@ BENCHMARK(BM_PressClearsAllMarks)->Unit(benchmark::kMillisecond)->Iterations(5);
 // The pointer moves one row down while dragging: the selection grows by one row.
 void BM_DragStepOneRow(benchmark::State& state)
 {
-    TfMain& w = window();
-    StringGrid* g = w.Grid;
+    StringGrid* g = grid();
     g->setTopRow(1000);
     const QPoint start = g->cellRect(0, 1001).center();
     send(g->viewport(), QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
@@ -148,25 +152,22 @@ BENCHMARK(BM_DragStepOneRow)->Unit(benchmark::kMicrosecond);
 
 void BM_SortByColumn(benchmark::State& state)
 {
-    TfMain& w = window();
     for (auto _ : state)
-        w.Grid->sortByColumn(static_cast<int>(state.range(0)));
+        grid()->sortByColumn(static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_SortByColumn)->Arg(1)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_MoveColumn(benchmark::State& state)
 {
-    TfMain& w = window();
     for (auto _ : state)
-        w.Grid->moveColumn(0, 7);
+        grid()->moveColumn(0, 7);
 }
 BENCHMARK(BM_MoveColumn)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_FitColumns(benchmark::State& state)
 {
-    TfMain& w = window();
     for (auto _ : state)
-        w.Grid->fitColumns(10, 4);
+        grid()->fitColumns(10, 4);
 }
 BENCHMARK(BM_FitColumns)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,6 +1,7 @@
 // The student list with a large class: a transfer of every row, and one keystroke in the
 // resulting list (the list keeps its bytes in step with every edit).
 #include "controls/ListEdit.h"
+#include "controls/StringGrid.h"
 #include "core/Marker.h"
 #include "ui/TfMain.h"
 
@@ -13,13 +14,14 @@ namespace {
 
 void fillMarked(TfMain& window, int rows)
 {
-    window.Grid->setColCount(4);
-    window.Grid->setRowCount(rows + 1);
+    StringGrid* grid = window.findChild<StringGrid*>("Grid");
+    grid->setColCount(4);
+    grid->setRowCount(rows + 1);
     for (int r = 1; r <= rows; ++r) {
-        window.Grid->setCellEx(0, r, "6");
-        window.Grid->setCellEx(1, r, core::mark("Voornaam" + std::to_string(r)));
-        window.Grid->setCellEx(2, r, core::mark("van der"));
-        window.Grid->setCellEx(3, r, core::mark("Achternaam"));
+        grid->setCellEx(0, r, "6");
+        grid->setCellEx(1, r, core::mark("Voornaam" + std::to_string(r)));
+        grid->setCellEx(2, r, core::mark("van der"));
+        grid->setCellEx(3, r, core::mark("Achternaam"));
     }
 }
 
@@ -29,7 +31,7 @@ void BM_Transfer(benchmark::State& state)
     fillMarked(window, static_cast<int>(state.range(0)));
     for (auto _ : state)
         window.tbNaarmemoClick();
-    benchmark::DoNotOptimize(window.Memo->text().size());
+    benchmark::DoNotOptimize(window.findChild<ListEdit*>("Memo")->text().size());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Transfer)->Arg(40)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -39,7 +41,7 @@ void BM_KeystrokeInList(benchmark::State& state)
     TfMain window;
     fillMarked(window, static_cast<int>(state.range(0)));
     window.tbNaarmemoClick();
-    ListEdit* memo = window.Memo;
+    ListEdit* memo = window.findChild<ListEdit*>("Memo");
     QTextCursor cursor = memo->textCursor();
     cursor.setPosition(memo->document()->characterCount() / 2);
     memo->setTextCursor(cursor);

@@ -10,6 +10,7 @@
 #include "core/ListFile.h"
 #include "core/ListLines.h"
 #include "core/Marker.h"
+#include "core/Messages.h"
 #include "core/NaturalOrder.h"
 #include "csvimport/rules/Fields.h"
 #include "csvimport/rules/Separator.h"
@@ -59,8 +60,7 @@ int resolveColumn(const std::string& name, int colCount, bool titles, Title&& ti
     if (error == std::errc() && end == name.data() + name.size()) {
         if (number >= 1 && number <= colCount)
             return number - 1;
-        throw UsageError("Kolom " + name + " bestaat niet: het bestand heeft " +
-                         std::to_string(colCount) + " kolommen.");
+        throw UsageError(msg::noSuchColumn(name, colCount));
     }
     if (titles) {
         for (int c = 0; c < colCount; ++c) {
@@ -68,10 +68,9 @@ int resolveColumn(const std::string& name, int colCount, bool titles, Title&& ti
             if (text == name || utf8(text) == name)
                 return c;
         }
-        throw UsageError("Geen kolom met de titel '" + name + "'.");
+        throw UsageError(msg::noColumnTitled(name));
     }
-    throw UsageError("Kolom '" + name +
-                     "' is geen nummer; titels kunnen alleen met --kolomtitels.");
+    throw UsageError(msg::columnNotANumber(name));
 }
 
 int resolveColumn(const std::string& name, const core::CellTable& table, bool titles)
@@ -204,13 +203,13 @@ void writeList(const std::string& path, std::string_view bytes)
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     std::error_code error;
     if (!parent.empty() && !std::filesystem::is_directory(parent, error))
-        throw core::Error("Map bestaat niet: " + shownFolder(parent.string()));
+        throw core::Error(msg::folderMissing(shownFolder(parent.string())));
     try {
         core::writeListFile(path, bytes);
     } catch (const core::Error& failure) {
-        if (std::string_view(failure.what()).starts_with("Cannot create file"))
-            throw core::Error("Kan bestand niet maken: " + path);
-        throw core::Error("Kan bestand niet schrijven: " + path);
+        if (std::string_view(failure.what()) == msg::cannotCreateFile(path))
+            throw core::Error(msg::cannotCreateList(path));
+        throw core::Error(msg::cannotWriteList(path));
     }
 }
 
@@ -225,7 +224,7 @@ void Output::flush()
     buffer_.clear();
     out_.flush();
     if (!out_)
-        throw core::Error("Kan niet schrijven naar standaarduitvoer");
+        throw core::Error(msg::kCannotWriteStandardOutput);
 }
 
 // One list per value of the group column, in natural order of the values: every file is
@@ -235,13 +234,13 @@ int writeGroups(const core::CellTable& table, const std::vector<int>& columns, i
 {
     std::error_code error;
     if (!std::filesystem::is_directory(options.folder, error))
-        throw core::Error("Map bestaat niet: " + shownFolder(options.folder));
+        throw core::Error(msg::folderMissing(shownFolder(options.folder)));
     std::map<std::string, std::vector<int>, decltype(&core::naturalLess)> groups(core::naturalLess);
     for (int r : rows) {
         const std::string_view value = core::unmark(table.cell(groupColumn, r));
         if (value.empty()) {
-            err << "pluvana-lijst: rij " << (options.titles ? r + 1 : r)
-                << " heeft geen waarde in de groepkolom.\n";
+            err << msg::kCliPrefix << msg::kNoGroupValueBefore << (options.titles ? r + 1 : r)
+                << msg::kNoGroupValueAfter;
             return kFailure;
         }
         groups[std::string(value)].push_back(r);
@@ -253,7 +252,7 @@ int writeGroups(const core::CellTable& table, const std::vector<int>& columns, i
     };
     std::vector<Planned> plan;
     for (const auto& [value, groupRows] : groups) {
-        std::string name = "groep" + safeFileName(value) + ".zbr";
+        std::string name = msg::groupFileName(safeFileName(value));
         plan.push_back({name, shownFolder(options.folder) + name, &groupRows});
     }
 
@@ -263,7 +262,7 @@ int writeGroups(const core::CellTable& table, const std::vector<int>& columns, i
         maker.write(*file.rows, [&](const std::string& piece) { bytes += piece; });
         writeList(file.path, bytes);
         err << file.name << ": " << file.rows->size()
-            << (file.rows->size() == 1 ? " leerling\n" : " leerlingen\n");
+            << (file.rows->size() == 1 ? msg::kOneStudent : msg::kStudents);
     }
     return kSuccess;
 }
@@ -277,8 +276,8 @@ int convertWithTable(const Options& options, Input& input, const Streams& io)
         try {
             return csv::buildTable(std::move(bytes), choicesFor(options), 0);
         } catch (const core::Error& failure) {
-            if (std::string_view(failure.what()) == "File is empty")
-                throw core::Error("Bestand is leeg: " + input.name());
+            if (std::string_view(failure.what()) == msg::kFileIsEmpty)
+                throw core::Error(msg::inputIsEmpty(input.name()));
             throw;
         }
     }();
@@ -441,7 +440,7 @@ int streamEveryRow(const Options& options, Input& input, const Streams& io)
             widest = std::max(widest, fields.size());
         });
         if (widest > static_cast<size_t>(INT_MAX))
-            throw core::Error("Bestand is te groot: " + input.name());
+            throw core::Error(msg::inputTooLarge(input.name()));
         colCount = static_cast<int>(widest);
         input.rewind();
         stream = std::make_unique<LineStream>(input, fixed);
@@ -487,7 +486,7 @@ int streamEveryRow(const Options& options, Input& input, const Streams& io)
         out.maybeFlush();
     });
     if (lines == 0)
-        throw core::Error("Bestand is leeg: " + input.name());
+        throw core::Error(msg::inputIsEmpty(input.name()));
     out.flush();
     return kSuccess;
 }
@@ -496,8 +495,7 @@ int convert(const Options& options, const Streams& io, Path path)
 {
     Input input(options.input, io.in);
     if (toStandardOutput(options) && io.outIsTerminal)
-        io.err << "pluvana-lijst: deze bytes (Windows-1252, 0xA0 na elke cel) horen in een "
-                  ".zbr-bestand: gebruik -o BESTAND.zbr.\n";
+        io.err << msg::kCliPrefix << msg::kTerminalHint;
     const bool needsWidth = widestLineNeeded(options);
     // A list file is written whole at the end: streaming spares it the table, not the list.
     const bool streamable = !options.sortColumn && !options.groupColumn;
@@ -516,19 +514,19 @@ int run(const Options& options, const Streams& io, Path path)
         return kSuccess;
     }
     if (options.version) {
-        io.out << "pluvana " PLUVANA_VERSION "\n";
+        io.out << msg::kAppTitle << " " << PLUVANA_VERSION << "\n";
         return kSuccess;
     }
     try {
         return convert(options, io, path);
     } catch (const UsageError& error) {
-        io.err << "pluvana-lijst: " << error.what() << "\n";
+        io.err << msg::kCliPrefix << error.what() << "\n";
         return kWrongUse;
     } catch (const std::bad_alloc&) {
-        io.err << "pluvana-lijst: te weinig geheugen voor dit bestand.\n";
+        io.err << msg::kCliPrefix << msg::kOutOfMemory;
         return kFailure;
     } catch (const std::exception& error) {
-        io.err << "pluvana-lijst: " << error.what() << "\n";
+        io.err << msg::kCliPrefix << error.what() << "\n";
         return kFailure;
     }
 }
@@ -539,8 +537,7 @@ int main(const std::vector<std::string>& args, const Streams& io)
     try {
         options = parseOptions(args);
     } catch (const UsageError& error) {
-        io.err << "pluvana-lijst: " << error.what() << "\n"
-               << "Zie pluvana-lijst --help.\n";
+        io.err << msg::kCliPrefix << error.what() << "\n" << msg::kSeeHelp;
         return kWrongUse;
     }
     return run(options, io);

@@ -2,6 +2,7 @@
 #include "cli/Input.h"
 
 #include "core/Errors.h"
+#include "core/Messages.h"
 #include "csvimport/rules/FileRead.h"
 
 #include <algorithm>
@@ -15,25 +16,25 @@ namespace cli {
 Input::Input(const std::string& name, int stdinFd)
 {
     if (name == "-") {
-        name_ = "standaardinvoer";
+        name_ = msg::kStandardInput;
         fd_ = stdinFd;
     } else {
         name_ = name;
         fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0)
-            throw core::Error("Kan bestand niet openen: " + name_);
+            throw core::Error(msg::cannotOpenInput(name_));
         owned_ = true;
     }
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         if (owned_)
             ::close(fd_);
-        throw core::Error("Kan bestand niet openen: " + name_);
+        throw core::Error(msg::cannotOpenInput(name_));
     }
     if (S_ISDIR(st.st_mode)) {
         if (owned_)
             ::close(fd_);
-        throw core::Error("Kan bestand niet openen: " + name_ + " (dat is een map)");
+        throw core::Error(msg::inputIsFolder(name_));
     }
     // A regular file can be read twice, but standard input only from where it stands.
     rewindable_ = S_ISREG(st.st_mode) && ::lseek(fd_, 0, SEEK_CUR) == 0;
@@ -48,7 +49,7 @@ Input::~Input()
 void Input::rewind()
 {
     if (!rewindable_ || ::lseek(fd_, 0, SEEK_SET) != 0)
-        throw core::Error("Kan bestand niet lezen: " + name_);
+        throw core::Error(msg::cannotReadInput(name_));
 }
 
 size_t Input::read(char* into, size_t n)
@@ -58,7 +59,7 @@ size_t Input::read(char* into, size_t n)
         if (got >= 0)
             return static_cast<size_t>(got);
         if (errno != EINTR)
-            throw core::Error("Kan bestand niet lezen: " + name_);
+            throw core::Error(msg::cannotReadInput(name_));
     }
 }
 
@@ -74,7 +75,7 @@ std::string Input::readAll()
     while (true) {
         if (size == bytes.size()) {
             if (size > csv::kMaxFileBytes)
-                throw core::Error("Bestand is te groot: " + name_);
+                throw core::Error(msg::inputTooLarge(name_));
             bytes.resize(std::min(size * 2, csv::kMaxFileBytes + 1));
         }
         const size_t got = read(bytes.data() + size, bytes.size() - size);
@@ -83,7 +84,7 @@ std::string Input::readAll()
         size += got;
     }
     if (size > csv::kMaxFileBytes)
-        throw core::Error("Bestand is te groot: " + name_);
+        throw core::Error(msg::inputTooLarge(name_));
     bytes.resize(size);
     return bytes;
 }

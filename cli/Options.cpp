@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Options.h"
 
+#include "core/Messages.h"
 #include <algorithm>
 #include <charconv>
 
@@ -38,8 +39,7 @@ char separatorFrom(const std::string& value)
         return '\t';
     if (value.size() == 1)
         return value[0];
-    throw UsageError("Ongeldig scheidingsteken '" + value +
-                     "': geef auto, tab of precies één teken.");
+    throw UsageError(msg::badSeparator(value));
 }
 
 } // namespace
@@ -51,7 +51,7 @@ Options parseOptions(const std::vector<std::string>& args)
         const std::string& arg = args[i];
         const auto value = [&]() -> const std::string& {
             if (i + 1 >= args.size())
-                throw UsageError("Bij " + arg + " hoort een waarde.");
+                throw UsageError(msg::optionNeedsValue(arg));
             return args[++i];
         };
         if (arg == "-h" || arg == "--help") {
@@ -69,8 +69,7 @@ Options parseOptions(const std::vector<std::string>& args)
             for (const std::string& part : commaList(value())) {
                 const auto n = number(part);
                 if (!n || *n <= 0)
-                    throw UsageError("Ongeldige knippositie '" + part +
-                                     "' bij --vast: geef positieve getallen, bijvoorbeeld 3,13.");
+                    throw UsageError(msg::badCutPosition(part));
                 splits.push_back(*n);
             }
             std::sort(splits.begin(), splits.end());
@@ -82,7 +81,7 @@ Options parseOptions(const std::vector<std::string>& args)
             options.columns = commaList(value());
             for (const std::string& column : options.columns) {
                 if (column.empty())
-                    throw UsageError("Lege kolom in --kolommen.");
+                    throw UsageError(msg::kEmptyColumn);
             }
         } else if (arg == "--sorteer") {
             options.sortColumn = value();
@@ -93,60 +92,31 @@ Options parseOptions(const std::vector<std::string>& args)
         } else if (arg == "-o") {
             options.output = value();
         } else if (arg.size() > 1 && arg[0] == '-') {
-            throw UsageError("Onbekende optie: " + arg);
+            throw UsageError(msg::unknownOption(arg));
         } else if (options.input.empty()) {
             options.input = arg;
         } else {
-            throw UsageError("Geef één CSV-bestand, niet ook '" + arg + "'.");
+            throw UsageError(msg::oneCsvFileOnly(arg));
         }
     }
     if (options.help || options.version)
         return options;
     if (options.input.empty())
-        throw UsageError("Geef het CSV-bestand.");
+        throw UsageError(msg::kGiveCsvFile);
     if (options.separator && options.splits)
-        throw UsageError("Kies --scheidingsteken of --vast, niet allebei.");
+        throw UsageError(msg::kSeparatorOrFixed);
     if (options.groupColumn && options.folder.empty())
-        throw UsageError("Bij --per-groep hoort --map met de map voor de lijsten.");
+        throw UsageError(msg::kGroupNeedsFolder);
     if (!options.groupColumn && !options.folder.empty())
-        throw UsageError("--map hoort bij --per-groep.");
+        throw UsageError(msg::kFolderNeedsGroup);
     if (options.groupColumn && options.output)
-        throw UsageError("Kies --per-groep of -o, niet allebei.");
+        throw UsageError(msg::kGroupOrOutput);
     return options;
 }
 
 std::string helpText()
 {
-    return R"(Gebruik: pluvana-lijst [opties] BESTAND.csv
-       pluvana-lijst [opties] -
-
-Maakt van een CSV-bestand met leerlinggegevens een leerlingenlijst (.zbr): één regel per
-leerling. Zonder opties komt elke rij met al zijn kolommen in de lijst, op standaarduitvoer.
-"-" als bestand leest standaardinvoer (ook een pijp of /dev/stdin kan).
-
-De lijst is Windows-1252: na elke cel staat het onzichtbare teken 0xA0 (het selectieteken
-van Pluvana), en regels zijn gescheiden door CR LF. Die bytes horen in een .zbr-bestand.
-
-Opties:
-  --scheidingsteken X  het scheidingsteken: auto (standaard: kies zelf), ';', ',', '-', '_',
-                       tab, of elk ander teken
-  --vast 3,13          vaste kolombreedtes: knip elke regel na teken 3 en na teken 13
-                       (spaties en stuurtekens rond elk veld vallen weg)
-  --kolomtitels        de eerste regel bevat de kolomtitels: die komt niet in de lijst, en
-                       kolommen kunnen dan ook bij hun titel genoemd worden
-  --kolommen LIJST     de kolommen die samen een regel maken, in deze volgorde, als
-                       nummers vanaf 1 (2,3,4) of als titels (Voornaam,Tussenvoegsel,Achternaam)
-  --sorteer KOLOM      sorteer de leerlingen op deze kolom (nummer of titel), zoals een klik
-                       op een kolomtitel in Pluvana: "groep 9" komt voor "groep 10"
-  --per-groep KOLOM    maak één lijst per waarde van deze kolom: groep<waarde>.zbr
-  --map MAP            de (bestaande) map waarin --per-groep de lijsten zet
-  -o BESTAND           schrijf de lijst naar dit bestand in plaats van naar standaarduitvoer
-                       (-o - is standaarduitvoer)
-  --version            toon de versie
-  -h, --help           toon deze hulp
-
-Afsluitcode: 0 gelukt, 1 fout bij lezen of schrijven, 2 verkeerd gebruik.
-)";
+    return msg::kCliHelp;
 }
 
 } // namespace cli

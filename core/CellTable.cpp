@@ -1,5 +1,6 @@
 #include "core/CellTable.h"
 
+#include "core/Messages.h"
 #include <algorithm>
 #include <climits>
 #include <stdexcept>
@@ -102,7 +103,7 @@ void CellTable::setCell(int col, int row, std::string_view text)
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_)
         return;
     if (text.size() > kMaxLength)
-        throw std::length_error("CellTable: text of 2 GiB or more");
+        throw std::length_error(msg::kCellTextTooLong);
     const size_t index =
         static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col);
     const uint64_t h = handles_[index];
@@ -225,7 +226,7 @@ uint64_t CellTable::append(std::string_view text)
         if (bufferLimit_ + overflow_.size() + need > kSpace)
             compact(true);
         if (bufferLimit_ + overflow_.size() + need > kSpace)
-            throw std::length_error("CellTable: texts of 4 GiB or more");
+            throw std::length_error(msg::kCellTextsTooLarge);
     }
     const char* from = text.data();
     const bool inOverflow = pointsInto(from, overflow_.data(), overflow_.size());
@@ -296,7 +297,7 @@ void CellTable::Builder::addField(std::string_view text)
         return;
     }
     if (n > kMaxLength)
-        throw std::length_error("CellTable: text of 2 GiB or more");
+        throw std::length_error(msg::kCellTextTooLong);
     const auto p = reinterpret_cast<uintptr_t>(text.data());
     const auto base = reinterpret_cast<uintptr_t>(buffer_.data());
     if (p >= base && p - base >= keptEnd_ && p - base < bufferLimit_ &&
@@ -316,7 +317,7 @@ void CellTable::Builder::addField(std::string_view text)
         return;
     }
     if (bufferLimit_ + overflow_.size() + n + 1 > kSpace)
-        throw std::length_error("CellTable: texts of 4 GiB or more");
+        throw std::length_error(msg::kCellTextsTooLarge);
     const size_t pos = overflow_.size();
     char* to = overflow_.extend(n + 1);
     std::memcpy(to, text.data(), n);
@@ -328,7 +329,7 @@ void CellTable::Builder::addField(std::string_view text)
 void CellTable::Builder::endRow()
 {
     if (rowFields_ > static_cast<size_t>(INT_MAX))
-        throw std::length_error("CellTable: too many columns");
+        throw std::length_error(msg::kTooManyColumns);
     widths_.push(static_cast<uint32_t>(rowFields_));
     maxWidth_ = std::max(maxWidth_, rowFields_);
     rowFields_ = 0;
@@ -349,9 +350,9 @@ CellTable CellTable::Builder::finish(int minCols, int minRows) &&
     const size_t cols = std::max(maxWidth_, static_cast<size_t>(std::max(minCols, 0)));
     const size_t rows = std::max(static_cast<size_t>(std::max(minRows, 0)), first + built);
     if (rows > static_cast<size_t>(INT_MAX))
-        throw std::length_error("CellTable: too many rows");
+        throw std::length_error(msg::kTooManyRows);
     if (cols && rows > SIZE_MAX / sizeof(uint64_t) / cols)
-        throw std::length_error("CellTable: too many cells");
+        throw std::length_error(msg::kTooManyCells);
     const size_t total = cols * rows;
 
     // Rows move from their packed places to their places in the rectangle, last row first:

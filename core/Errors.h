@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Messages.h"
 #include <stdexcept>
 #include <string>
 
@@ -15,7 +16,7 @@ public:
 // Ends the running action without any message.
 class Abort : public std::exception {
 public:
-    const char* what() const noexcept override { return "Operation aborted"; }
+    const char* what() const noexcept override { return msg::kAborted; }
 };
 
 } // namespace core

@@ -1,6 +1,7 @@
 #include "core/ListFile.h"
 
 #include "core/Errors.h"
+#include "core/Messages.h"
 
 namespace core {
 
@@ -8,7 +9,7 @@ namespace {
 
 [[noreturn]] void cannotCreate(const std::string& path)
 {
-    throw Error("Cannot create file " + path);
+    throw Error(msg::cannotCreateFile(path));
 }
 
 } // namespace
@@ -37,11 +38,11 @@ void writeListFile(const std::string& path, std::string_view bytes, FileSystem& 
     if (fileSystem.write(file, bytes.data(), bytes.size()) != bytes.size() ||
         !fileSystem.flush(file)) {
         discard();
-        throw Error("Stream write error");
+        throw Error(msg::kStreamWriteError);
     }
     if (!fileSystem.close(file)) {
         fileSystem.remove(newPath);
-        throw Error("Stream write error");
+        throw Error(msg::kStreamWriteError);
     }
     if (!fileSystem.replace(newPath, realPath)) {
         fileSystem.remove(newPath);

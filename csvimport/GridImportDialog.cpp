@@ -2,6 +2,7 @@
 
 #include "controls/StringGrid.h"
 #include "core/Errors.h"
+#include "core/Messages.h"
 #include "csvimport/ImportSettingsDialog.h"
 #include "csvimport/rules/FileRead.h"
 #include "csvimport/rules/Table.h"
@@ -48,7 +49,7 @@ QString GridImportDialog::chooseFile()
         return fileChooser()();
     // An existing file only, as a full path; the program's current folder stays as it is.
     return QFileDialog::getOpenFileName(grid_->window(), QString(), QString(),
-                                        QStringLiteral("*.csv (*.csv)"));
+                                        QString::fromUtf8(msg::kOpenFilter));
 }
 
 bool GridImportDialog::openAndExecute()
@@ -61,7 +62,7 @@ bool GridImportDialog::openAndExecute()
     std::string head = csv::readHead(QFile::encodeName(path).toStdString(),
                                      ImportSettingsDialog::kPreviewLines, kPreviewBytes);
     if (!csv::hasLine(head))
-        throw core::Error("File is empty");
+        throw core::Error(msg::kFileIsEmpty);
 
     ImportSettingsDialog dialog(path, std::move(head), grid_->window());
     if (dialog.exec() != QDialog::Accepted)
@@ -84,7 +85,7 @@ void GridImportDialog::load(const QString& path, const csv::ImportChoices& choic
         try {
             table = csv::buildTable(std::move(bytes), choices, minRows);
         } catch (const std::bad_alloc&) {
-            throw core::Error("Het bestand " + file + " is te groot om te importeren");
+            throw core::Error(msg::fileTooLargeToImport(file));
         }
     }
     grid_->setTable(std::move(table));

@@ -1,7 +1,10 @@
 #include "csvimport/ImportSettingsDialog.h"
 
+#include "app/ErrorDisplay.h"
+#include "app/HandlerSlot.h"
 #include "controls/TextCodec.h"
 #include "core/Errors.h"
+#include "core/Messages.h"
 #include "csvimport/PreviewGrid.h"
 #include "csvimport/SplitRuler.h"
 #include "csvimport/rules/FileRead.h"
@@ -34,12 +37,12 @@ QRadioButton* radio(const QString& caption, const char* name, QWidget* parent)
 ImportSettingsDialog::ImportSettingsDialog(const QString& path, std::string head, QWidget* parent)
     : QDialog(parent), path_(path), head_(std::move(head))
 {
-    setWindowTitle(QStringLiteral("Import instellingen"));
+    setWindowTitle(QString::fromUtf8(msg::kImportSettingsTitle));
     setModal(true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    rbDelimited_ = radio(QStringLiteral("Scheidingsteken"), "rbDelimited", this);
-    rbFixed_ = radio(QStringLiteral("Fixed"), "rbFixed", this);
+    rbDelimited_ = radio(QString::fromUtf8(msg::kDelimited), "rbDelimited", this);
+    rbFixed_ = radio(QString::fromUtf8(msg::kFixed), "rbFixed", this);
     modes_ = new QButtonGroup(this);
     modes_->addButton(rbDelimited_);
     modes_->addButton(rbFixed_);
@@ -57,18 +60,18 @@ ImportSettingsDialog::ImportSettingsDialog(const QString& path, std::string head
         int column;
         int row;
     };
-    const Choice choices[] = {{"( ; )", "rbSemicolon", ';', 0, 0},
-                              {"( - )", "rbMinus", '-', 0, 1},
-                              {"( , )", "rbComma", ',', 1, 0},
-                              {"( _ )", "rbUnderscore", '_', 1, 1}};
+    const Choice choices[] = {{msg::kSemicolon, "rbSemicolon", ';', 0, 0},
+                              {msg::kMinus, "rbMinus", '-', 0, 1},
+                              {msg::kComma, "rbComma", ',', 1, 0},
+                              {msg::kUnderscore, "rbUnderscore", '_', 1, 1}};
     for (const Choice& choice : choices) {
-        QRadioButton* button = radio(QString::fromLatin1(choice.caption), choice.name, this);
+        QRadioButton* button = radio(QString::fromUtf8(choice.caption), choice.name, this);
         button->setProperty("separator", QVariant::fromValue(static_cast<int>(choice.separator)));
         separators_->addButton(button);
         grid->addWidget(button, choice.row, choice.column);
     }
-    rbAutomatic_ = radio(QStringLiteral("Automatic"), "rbAutomatic", this);
-    rbCustom_ = radio(QStringLiteral("Custom"), "rbCustom", this);
+    rbAutomatic_ = radio(QString::fromUtf8(msg::kAutomatic), "rbAutomatic", this);
+    rbCustom_ = radio(QString::fromUtf8(msg::kCustom), "rbCustom", this);
     separators_->addButton(rbAutomatic_);
     separators_->addButton(rbCustom_);
     rbAutomatic_->setChecked(true);
@@ -90,13 +93,13 @@ ImportSettingsDialog::ImportSettingsDialog(const QString& path, std::string head
     preview_ = new PreviewGrid(this);
     preview_->setObjectName(QStringLiteral("preview"));
 
-    cbFirstRowHeaders_ = new QCheckBox(QStringLiteral("Kolomtitels bovenaan"), this);
+    cbFirstRowHeaders_ = new QCheckBox(QString::fromUtf8(msg::kTitlesOnTop), this);
     cbFirstRowHeaders_->setObjectName(QStringLiteral("cbFirstRowHeaders"));
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = new QPushButton(QString::fromUtf8(msg::kOk), this);
     ok->setObjectName(QStringLiteral("btnOK"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Annuleer"), this);
+    auto* cancel = new QPushButton(QString::fromUtf8(msg::kCancel), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
     cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -116,10 +119,13 @@ ImportSettingsDialog::ImportSettingsDialog(const QString& path, std::string head
     // A fixed size: the layout's own.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(modes_, &QButtonGroup::buttonClicked, this, &ImportSettingsDialog::modeChosen);
+    // The dialog's own handlers show their errors too, without leaving the dialog.
+    connect(modes_, &QButtonGroup::buttonClicked, this,
+            handlerSlot(this, &ImportSettingsDialog::modeChosen));
     connect(separators_, &QButtonGroup::buttonClicked, this,
-            &ImportSettingsDialog::separatorChosen);
-    connect(preview_->ruler(), &SplitRuler::splitsChanged, this, &ImportSettingsDialog::refill);
+            handlerSlot(this, &ImportSettingsDialog::separatorChosen));
+    connect(preview_->ruler(), &SplitRuler::splitsChanged, this,
+            handlerSlot(this, &ImportSettingsDialog::refill));
 
     refill();
 }
@@ -153,7 +159,7 @@ void ImportSettingsDialog::modeChosen(QAbstractButton* button)
         } catch (const core::Error& error) {
             rbDelimited_->setChecked(true);
             const std::string message = error.what();
-            QTimer::singleShot(0, this, [message] { throw core::Error(message); });
+            QTimer::singleShot(0, this, [message] { errordisplay::show(core::Error(message)); });
             return;
         }
     }

@@ -1,5 +1,6 @@
 #include "csvimport/SplitRuler.h"
 
+#include "core/Messages.h"
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,8 +17,7 @@ SplitRuler::SplitRuler(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::SplitHCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setToolTip(QStringLiteral("Klik om een scheiding te zetten, sleep om te verplaatsen, "
-                              "dubbelklik of sleep van de liniaal om te verwijderen"));
+    setToolTip(QString::fromUtf8(msg::kRulerHint));
 }
 
 QSize SplitRuler::sizeHint() const

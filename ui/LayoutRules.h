@@ -1,8 +1,5 @@
 #pragma once
 
-#include <array>
-#include <string_view>
-
 // The arithmetic that places the controls following the splitter and the window's width.
 // Plain integers in pixels; halving is C++ division on int, which truncates toward zero
 // (-5 / 2 == -2), so a negative gap is halved toward zero, never rounded down.
@@ -36,25 +33,5 @@ constexpr int toelichtingWidth(int onderWidth, int stopWidth)
 {
     return onderWidth - stopWidth;
 }
-
-// The instructions, one string per line added; the last one carries the credit line.
-inline constexpr std::array<std::string_view, 12> kInstructions = {
-    "Hoe maak je uit de gegevens van een CSV-bestand een leerlingenlijst?",
-    "1. Klik op 'Importeer' en zoek een csv-bestand met leerlinggegevens",
-    "2. Wijzig zo nodig het scheidingsteken en klik op 'Kolomtitels bovenaan'",
-    "3. Klik op ok",
-    "4. Versleep de kolomtitels zodat de voornamen en tussenvoegsels en achternamen naast "
-    "elkaar staan",
-    "5. Klik op een kolomtitel om de kolom te sorteren",
-    "6. Klik bv op de kolomtitel van 'Groep' om deze kolom te sorteren",
-    "7. Selecteer de kolommen die je wilt gebruiken door de linker muistoets ingedrukt te "
-    "houden",
-    "8. Klik op 'Zet in de lijst' om de namen in de leerlingenlijst te zetten",
-    "9. Controleer de leerlingenlijst en pas die zonodig aan",
-    "10. Klik op 'Bewaar', kies een geschikte naam (bv groep6) en zet die in de map met "
-    "leerlingenlijsten",
-    // Windows-1252: 0xA9 is the copyright sign.
-    "11. Herhaal zo nodig vanaf punt 7 de procedure\r\n\xA9 Uitgeverij Pluvana",
-};
 
 } // namespace layoutrules

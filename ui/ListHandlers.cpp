@@ -1,7 +1,9 @@
 // The student list: the transfer of the marked cells and saving the list.
 #include "ui/TfMain.h"
 
+#include "controls/ListEdit.h"
 #include "controls/SaveFileDialog.h"
+#include "controls/StringGrid.h"
 #include "controls/SystemColors.h"
 #include "core/ListFile.h"
 #include "core/ListLines.h"

@@ -1,11 +1,15 @@
 #include "ui/TfMain.h"
 
+#include "app/HandlerSlot.h"
 #include "controls/AlignLayout.h"
 #include "controls/BevelPanel.h"
 #include "controls/Fonts.h"
 #include "controls/SaveFileDialog.h"
 #include "controls/SystemColors.h"
+#include "core/Marker.h"
+#include "core/Messages.h"
 #include "csvimport/GridImportDialog.h"
+#include "ui_TfMain.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -44,12 +48,24 @@ void setBackground(QWidget* widget, const QColor& color)
 
 } // namespace
 
-TfMain::TfMain(QWidget* parent) : QWidget(parent)
+TfMain::TfMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TfMain>())
 {
     // Pixel font sizes cannot be stored in the form file; the window's font is Arial 16 px,
     // and the two labels above the grid and the list Arial 27 px.
     setFont(fonts::arial(16));
-    setupUi(this);
+    ui_->setupUi(this);
+    pOnder = ui_->pOnder;
+    Grid = ui_->Grid;
+    Splitter = ui_->Splitter;
+    Memo = ui_->Memo;
+    AdvPanel1 = ui_->AdvPanel1;
+    tbBewaar = ui_->tbBewaar;
+    tbNaarmemo = ui_->tbNaarmemo;
+    lCSV = ui_->lCSV;
+    lZBR = ui_->lZBR;
+    mToelichting = ui_->mToelichting;
+    tbImporteer = ui_->tbImporteer;
+    tbStop = ui_->tbStop;
     lCSV->setFont(fonts::arial(27));
     lZBR->setFont(fonts::arial(27));
     lCSV->adjustSize();
@@ -60,8 +76,7 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent)
     setBackground(mToelichting, syscolors::btnFace());
     mToelichting->viewport()->setCursor(Qt::PointingHandCursor);
     Memo->setColor(syscolors::window());
-    Memo->setText(
-        "Hier komen de leerlingennamen te \r\nstaan.\r\nOp elke regel \xE9\xE9n naam.\r\n");
+    Memo->setText(msg::kListPlaceholder);
     setWindowIcon(applicationIcon());
 
     AlignLayout::fromProperties(AdvPanel1, BevelPanel::kBevel);
@@ -71,18 +86,26 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent)
 
     Grid->setKeepMarksInLine(true);
     ImportDialog = new GridImportDialog(Grid, this);
+    ImportDialog->setObjectName(QStringLiteral("ImportDialog"));
     SaveDialog = new SaveFileDialog(this);
-    SaveDialog->title = QStringLiteral("Bewaar de leerlingenlijst");
-    SaveDialog->filter = QStringLiteral("*.zbr");
-    SaveDialog->defaultExt = QStringLiteral("zbr");
+    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+    SaveDialog->title = QString::fromUtf8(msg::kSaveDialogTitle);
+    SaveDialog->filter = QString::fromUtf8(msg::kSaveFilter);
+    SaveDialog->defaultExt = QString::fromUtf8(msg::kSaveDefaultExt);
 
-    connect(tbStop, &QAbstractButton::clicked, this, &TfMain::tbStopClick);
-    connect(tbNaarmemo, &QAbstractButton::clicked, this, &TfMain::tbNaarmemoClick);
-    connect(tbBewaar, &QAbstractButton::clicked, this, &TfMain::tbBewaarClick);
-    connect(tbImporteer, &QAbstractButton::clicked, this, &TfMain::tbImporteerClick);
-    connect(Grid, &StringGrid::drawCell, this, &TfMain::GridDrawCell);
-    connect(Grid, &StringGrid::mouseDown, this, &TfMain::GridMouseDown);
-    connect(Splitter, &SplitterBar::moved, this, &TfMain::SplitterMoved);
+    // Every handler runs behind the error display: an error that ends it is shown, and never
+    // travels back into Qt's event dispatch. A cell write while painting shows its error once
+    // the paint is done.
+    connect(tbStop, &QAbstractButton::clicked, this, handlerSlot(this, &TfMain::tbStopClick));
+    connect(tbNaarmemo, &QAbstractButton::clicked, this,
+            handlerSlot(this, &TfMain::tbNaarmemoClick));
+    connect(tbBewaar, &QAbstractButton::clicked, this, handlerSlot(this, &TfMain::tbBewaarClick));
+    connect(tbImporteer, &QAbstractButton::clicked, this,
+            handlerSlot(this, &TfMain::tbImporteerClick));
+    connect(Grid, &StringGrid::drawCell, this,
+            handlerSlot(this, &TfMain::GridDrawCell, ShowError::AfterPaint));
+    connect(Grid, &StringGrid::mouseDown, this, handlerSlot(this, &TfMain::GridMouseDown));
+    connect(Splitter, &SplitterBar::moved, this, handlerSlot(this, &TfMain::SplitterMoved));
 }
 
 TfMain::~TfMain() = default;
@@ -103,8 +126,10 @@ void TfMain::showEvent(QShowEvent* event)
     if (shown_ || event->spontaneous())
         return;
 
-    // The first showing: the sample table, then centring, then the first layout.
-    FormShow();
+    // The first showing: the sample table, then centring, then the first layout. A show
+    // handler ended by an error leaves the rest for the next showing.
+    if (!handlerSlot(this, &TfMain::FormShow)())
+        return;
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
         const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())
                                  ->availableGeometry();
@@ -112,7 +137,7 @@ void TfMain::showEvent(QShowEvent* event)
              screen.top() + std::max(0, (screen.height() - outerHeight()) / 2));
     }
     shown_ = true;
-    FormResize();
+    handlerSlot(this, &TfMain::FormResize)();
     mToelichting->setFocus(Qt::OtherFocusReason);
 }
 
@@ -120,25 +145,21 @@ void TfMain::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (shown_)
-        FormResize();
+        handlerSlot(this, &TfMain::FormResize)();
 }
 
 void TfMain::FormShow()
 {
     Grid->setColCount(4);
     Grid->setRowCount(3);
-    Grid->setCellEx(0, 0, "Groep\xA0");
-    Grid->setCellEx(1, 0, "Voornaam\xA0");
-    Grid->setCellEx(2, 0, "Tussenvoegsel\xA0");
-    Grid->setCellEx(3, 0, "Achternaam\xA0");
-    Grid->setCellEx(0, 1, "4");
-    Grid->setCellEx(1, 1, "Jelmar");
-    Grid->setCellEx(2, 1, "van der");
-    Grid->setCellEx(3, 1, "Vlietman");
-    Grid->setCellEx(0, 2, "5");
-    Grid->setCellEx(1, 2, "Roosje");
-    Grid->setCellEx(2, 2, "de");
-    Grid->setCellEx(3, 2, "Brink");
+    // The sample table, row by row and within a row from left to right; each title carries
+    // the selection marker.
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            const std::string_view text = msg::kSampleTable[r][c];
+            Grid->setCellEx(c, r, r == 0 ? core::mark(text) : std::string(text));
+        }
+    }
     Grid->setAutoSize(true);
     // A window started maximised still lays the grid out for its normal width.
     const int normalOuterWidth = (windowState() & Qt::WindowMaximized)

@@ -1,27 +1,33 @@
 #pragma once
 
-#include "ui_TfMain.h"
-
 #include <QWidget>
+#include <memory>
 
+class BevelPanel;
 class GridImportDialog;
+class ListEdit;
+class PictureButton;
+class QLabel;
 class QPainter;
 class SaveFileDialog;
+class SplitterBar;
+class StringGrid;
 struct GridDrawState;
+
+namespace Ui {
+class TfMain;
+}
 
 // The one window of Pluvana. Its controls come from TfMain.ui; the handlers react to their
 // events. Handlers read controls, call the rules of core/, and write controls; none calls
-// another.
-class TfMain : public QWidget, public Ui::TfMain {
+// another. The form and its controls are the window's own: code outside the window finds a
+// control by its object name, e.g. findChild<StringGrid*>("Grid").
+class TfMain : public QWidget {
     Q_OBJECT
 
 public:
     explicit TfMain(QWidget* parent = nullptr);
     ~TfMain() override;
-
-    // Controls without a place in the window.
-    GridImportDialog* ImportDialog;
-    SaveFileDialog* SaveDialog;
 
     // The handlers.
     void SplitterMoved();
@@ -48,6 +54,27 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The button and the labels that follow the splitter.
+    void placeAboveSplitter();
+
+    std::unique_ptr<Ui::TfMain> ui_;
+
+    // The controls, by the names the handlers use; each set once the form is set up.
+    BevelPanel* pOnder = nullptr;
+    StringGrid* Grid = nullptr;
+    SplitterBar* Splitter = nullptr;
+    ListEdit* Memo = nullptr;
+    BevelPanel* AdvPanel1 = nullptr;
+    PictureButton* tbBewaar = nullptr;
+    PictureButton* tbNaarmemo = nullptr;
+    QLabel* lCSV = nullptr;
+    QLabel* lZBR = nullptr;
+    GridImportDialog* ImportDialog = nullptr; // no place in the window
+    ListEdit* mToelichting = nullptr;
+    SaveFileDialog* SaveDialog = nullptr; // no place in the window
+    PictureButton* tbImporteer = nullptr;
+    PictureButton* tbStop = nullptr;
+
     bool shown_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/LargePages.h"
+#include "core/Messages.h"
 #include "csvimport/rules/Table.h"
 
 #include <algorithm>
@@ -18,22 +19,22 @@ namespace {
 
 std::string cannotOpen(const std::string& path)
 {
-    return "Cannot open file " + path;
+    return msg::cannotOpenFile(path);
 }
 
 std::string notFound(const std::string& path)
 {
-    return "File " + path + " not found";
+    return msg::fileNotFound(path);
 }
 
 std::string tooLarge(const std::string& path)
 {
-    return "Het bestand " + path + " is te groot om te importeren";
+    return msg::fileTooLargeToImport(path);
 }
 
 std::string readError(const std::string& path)
 {
-    return "Het bestand " + path + " kan niet worden gelezen";
+    return msg::fileCannotBeRead(path);
 }
 
 // An open file, closed at the end of its scope.

@@ -1,6 +1,7 @@
 #include "csvimport/rules/Table.h"
 
 #include "core/Errors.h"
+#include "core/Messages.h"
 #include "csvimport/rules/Fields.h"
 #include "csvimport/rules/Lines.h"
 #include "csvimport/rules/Separator.h"
@@ -51,7 +52,7 @@ core::CellTable buildTable(std::string fileBytes, const ImportChoices& choices, 
     auto endRow = [&] {
         builder.endRow();
         if (++lines > INT_MAX - 2)
-            throw core::Error("Het bestand is te groot om te importeren");
+            throw core::Error(msg::kImportTooLarge);
     };
     auto add = [&](std::string_view field) {
         builder.addField(field);
@@ -69,7 +70,7 @@ core::CellTable buildTable(std::string fileBytes, const ImportChoices& choices, 
             endRow();
         }
         if (lines == 0)
-            throw core::Error("File is empty");
+            throw core::Error(msg::kFileIsEmpty);
         return std::move(builder).finish(1, minRows);
     }
 
@@ -81,7 +82,7 @@ core::CellTable buildTable(std::string fileBytes, const ImportChoices& choices, 
         endRow();
     }
     if (lines == 0)
-        throw core::Error("File is empty");
+        throw core::Error(msg::kFileIsEmpty);
     return std::move(builder).finish(static_cast<int>(splits.size()) + 1, minRows);
 }
 

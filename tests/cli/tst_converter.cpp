@@ -4,6 +4,7 @@
 #include "csvimport/rules/FileRead.h"
 #include "csvimport/rules/Table.h"
 #include "tests/TestBytes.h"
+#include "tests/WindowControls.h"
 #include "ui/TfMain.h"
 
 #include <QDir>
@@ -353,9 +354,9 @@ private slots:
         fMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(fMain));
         csv::ImportChoices choices;
-        fMain->Grid->setTable(csv::buildTable(
+        form::Grid()->setTable(csv::buildTable(
             csv::readWholeFile(csv_.toStdString(), csv::OpenFailure::CannotOpen), choices, 0));
-        StringGrid* grid = fMain->Grid;
+        StringGrid* grid = form::Grid();
         QWidget* surface = grid->viewport();
         const int lastCol = grid->colCount() - 1;
         const int lastRow = grid->rowCount() - 1;
@@ -368,7 +369,7 @@ private slots:
         QTRY_VERIFY(grid->getCellEx(lastCol, lastRow).ends_with('\xA0'));
         QTest::qWait(50);
         fMain->tbNaarmemoClick();
-        const QByteArray window = QByteArray::fromStdString(fMain->Memo->text());
+        const QByteArray window = QByteArray::fromStdString(form::Memo()->text());
         delete fMain;
         fMain = nullptr;
 

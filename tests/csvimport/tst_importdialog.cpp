@@ -6,6 +6,7 @@
 #include "csvimport/PreviewGrid.h"
 #include "csvimport/SplitRuler.h"
 #include "tests/TestBytes.h"
+#include "tests/WindowControls.h"
 #include "ui/TfMain.h"
 
 #include <QCheckBox>
@@ -366,11 +367,23 @@ private slots:
         QVERIFY(grid->colWidth(2) >= 14);
     }
 
-    // "OK" in fixed-width mode: k + 1 columns, trimmed cells, rows never lowered.
+    // "OK" in fixed-width mode: k + 1 columns, trimmed cells, rows never lowered; the current
+    // cell keeps its row, and its column unless the new table is narrower.
+    void okFixedMode_data()
+    {
+        QTest::addColumn<QPoint>("click");
+        QTest::newRow("inside the new table") << QPoint(1, 4);
+        QTest::newRow("right of the new table") << QPoint(3, 5);
+    }
+
     void okFixedMode()
     {
+        QFETCH(QPoint, click);
         grid->setRowCount(12);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->cellRect(click.x(), click.y()).center());
         const QPoint current = grid->currentCell();
+        QCOMPARE(current, click);
         const QString path = write("vast.csv", "  7 Jan  Jansen\r\n  8 Piet Pieters \r\n");
         const bool done = runImport(path, [](ImportSettingsDialog* dialog) {
             clickButton(child<QRadioButton>(dialog, "rbFixed"));
@@ -387,7 +400,7 @@ private slots:
             stateOf(*grid).cells.mid(0, 4),
             (QList<QByteArrayList>{
                 {"", "", ""}, {"7", "Jan", "Jansen"}, {"8", "Piet", "Pieters"}, {"", "", ""}}));
-        QCOMPARE(grid->currentCell(), QPoint(1, 1));
+        QCOMPARE(grid->currentCell(), QPoint(std::min(current.x(), 2), current.y()));
     }
 
     // A small file after a large one: separator mode leaves exactly the small table; fixed
@@ -622,8 +635,8 @@ private slots:
             pressOk(dialog);
         });
         fMain->tbImporteerClick();
-        QCOMPARE(bytes(fMain->Grid->getCellEx(1, 1)).left(6), QByteArray("Jansen"));
-        QCOMPARE(fMain->Grid->rowCount(), 2);
+        QCOMPARE(bytes(form::Grid()->getCellEx(1, 1)).left(6), QByteArray("Jansen"));
+        QCOMPARE(form::Grid()->rowCount(), 2);
         delete fMain;
         fMain = nullptr;
     }

@@ -3,6 +3,7 @@
 // Shared by the tests of the student list: the window and the sample table's marks.
 #include "core/Marker.h"
 #include "tests/TestBytes.h"
+#include "tests/WindowControls.h"
 #include "ui/TfMain.h"
 
 #include <QByteArray>
@@ -13,7 +14,7 @@ namespace listfixture {
 
 inline QByteArray listOf(const TfMain& window)
 {
-    return QByteArray::fromStdString(window.Memo->text());
+    return QByteArray::fromStdString(form::Memo(&window)->text());
 }
 
 // Marks exactly the data cells whose (column, row) are in `marked`, unmarking all others.
@@ -21,7 +22,7 @@ inline QByteArray listOf(const TfMain& window)
 // handler before the event loop gets a chance to paint again.
 inline void setMarks(TfMain& window, const QList<QPoint>& marked)
 {
-    StringGrid* grid = window.Grid;
+    StringGrid* grid = form::Grid(&window);
     for (int row = 1; row < grid->rowCount(); ++row) {
         for (int col = 0; col < grid->colCount(); ++col) {
             const std::string plain(core::unmark(grid->getCellEx(col, row)));

@@ -1,5 +1,6 @@
 #include "controls/AlignLayout.h"
 #include "tests/TestBytes.h"
+#include "tests/WindowControls.h"
 #include "ui/LayoutRules.h"
 #include "ui/TfMain.h"
 
@@ -33,7 +34,7 @@ const QPoint kDown(5, 200);
 // A splitter drag with real mouse events.
 void dragSplitter(int dx)
 {
-    QWidget* splitter = fMain->Splitter;
+    QWidget* splitter = form::Splitter();
     QTest::mousePress(splitter, Qt::LeftButton, {}, kDown);
     QTest::mouseMove(splitter, kDown + QPoint(dx, 0));
     QTest::mouseRelease(splitter, Qt::LeftButton, {}, kDown + QPoint(dx, 0));
@@ -43,19 +44,19 @@ void dragSplitter(int dx)
 // widths the labels' font gives their texts.
 int expectedCsvLeft(int naarmemoLeft)
 {
-    return 113 + (naarmemoLeft - 113) / 2 - fMain->lCSV->width() / 2;
+    return 113 + (naarmemoLeft - 113) / 2 - form::lCSV()->width() / 2;
 }
 
 int expectedZbrLeft(int naarmemoLeft, int bewaarLeft)
 {
     const int b = naarmemoLeft + 113;
-    return (bewaarLeft - b) / 2 + b - fMain->lZBR->width() / 2;
+    return (bewaarLeft - b) / 2 + b - form::lZBR()->width() / 2;
 }
 
 // The instructions scrolled down with a selection, as a user may leave them.
 void scrollAndSelect()
 {
-    ListEdit* panel = fMain->mToelichting;
+    ListEdit* panel = form::mToelichting();
     QTextCursor cursor = panel->textCursor();
     cursor.setPosition(20);
     cursor.setPosition(40, QTextCursor::KeepAnchor);
@@ -133,28 +134,28 @@ private slots:
     void startUp()
     {
         QCOMPARE(fMain->size(), QSize(919, 620));
-        QCOMPARE(fMain->Grid->width(), 467);
-        QCOMPARE(fMain->Splitter->x(), 467);
-        QCOMPARE(fMain->tbNaarmemo->geometry(), QRect(411, 1, 113, 98));
-        QCOMPARE(fMain->tbBewaar->x(), 805);
-        QCOMPARE(fMain->lCSV->x(), expectedCsvLeft(411));
-        QCOMPARE(fMain->lZBR->x(), expectedZbrLeft(411, 805));
-        QCOMPARE(fMain->lCSV->y(), 32);
-        QCOMPARE(fMain->lZBR->y(), 32);
-        QCOMPARE(fMain->mToelichting->geometry(), QRect(112, 1, 806, 98));
-        QVERIFY(fMain->AdvPanel1->findChild<QScrollBar*>() == nullptr);
-        QVERIFY(AlignLayout::of(fMain->Grid)->horizontalScrollBar()->isHidden());
-        QVERIFY(AlignLayout::of(fMain->Grid)->verticalScrollBar()->isHidden());
+        QCOMPARE(form::Grid()->width(), 467);
+        QCOMPARE(form::Splitter()->x(), 467);
+        QCOMPARE(form::tbNaarmemo()->geometry(), QRect(411, 1, 113, 98));
+        QCOMPARE(form::tbBewaar()->x(), 805);
+        QCOMPARE(form::lCSV()->x(), expectedCsvLeft(411));
+        QCOMPARE(form::lZBR()->x(), expectedZbrLeft(411, 805));
+        QCOMPARE(form::lCSV()->y(), 32);
+        QCOMPARE(form::lZBR()->y(), 32);
+        QCOMPARE(form::mToelichting()->geometry(), QRect(112, 1, 806, 98));
+        QVERIFY(form::AdvPanel1()->findChild<QScrollBar*>() == nullptr);
+        QVERIFY(AlignLayout::of(form::Grid())->horizontalScrollBar()->isHidden());
+        QVERIFY(AlignLayout::of(form::Grid())->verticalScrollBar()->isHidden());
     }
 
     // Thirteen lines, each with CR LF, the credit line with the copyright sign 0xA9.
     void instructionsText()
     {
-        const QByteArray text = bytes(fMain->mToelichting->text());
+        const QByteArray text = bytes(form::mToelichting()->text());
         QCOMPARE(text, kInstructions);
         QCOMPARE(text.count("\r\n"), 13);
         QVERIFY(text.endsWith("\r\n\xA9 Uitgeverij Pluvana\r\n"));
-        QVERIFY(fMain->mToelichting->isReadOnly());
+        QVERIFY(form::mToelichting()->isReadOnly());
     }
 
     // Widening or narrowing keeps the grid, the transfer button and the grid's label; the
@@ -171,24 +172,24 @@ private slots:
     void resizeKeepsTheGrid()
     {
         QFETCH(int, width);
-        const int csvLeft = fMain->lCSV->x();
+        const int csvLeft = form::lCSV()->x();
         QVERIFY(resizeWindow(width, 700));
-        QCOMPARE(fMain->Grid->width(), 467);
-        QCOMPARE(fMain->Splitter->x(), 467);
-        QCOMPARE(fMain->tbNaarmemo->x(), 411);
-        QCOMPARE(fMain->lCSV->x(), csvLeft);
+        QCOMPARE(form::Grid()->width(), 467);
+        QCOMPARE(form::Splitter()->x(), 467);
+        QCOMPARE(form::tbNaarmemo()->x(), 411);
+        QCOMPARE(form::lCSV()->x(), csvLeft);
         const int bewaarLeft = width - 1 - 113;
-        QCOMPARE(fMain->tbBewaar->x(), bewaarLeft);
-        QCOMPARE(fMain->lZBR->x(), expectedZbrLeft(411, bewaarLeft));
-        QCOMPARE(fMain->mToelichting->geometry(), QRect(112, 1, width - 113, 98));
-        QCOMPARE(fMain->Memo->geometry(), QRect(477, 100, width - 477, 700 - 200));
-        QCOMPARE(bytes(fMain->mToelichting->text()), kInstructions);
+        QCOMPARE(form::tbBewaar()->x(), bewaarLeft);
+        QCOMPARE(form::lZBR()->x(), expectedZbrLeft(411, bewaarLeft));
+        QCOMPARE(form::mToelichting()->geometry(), QRect(112, 1, width - 113, 98));
+        QCOMPARE(form::Memo()->geometry(), QRect(477, 100, width - 477, 700 - 200));
+        QCOMPARE(bytes(form::mToelichting()->text()), kInstructions);
     }
 
     // A resize refills the instructions and shows them from the top, nothing selected.
     void resizeResetsTheInstructions()
     {
-        ListEdit* panel = fMain->mToelichting;
+        ListEdit* panel = form::mToelichting();
         scrollAndSelect();
         panel->lines().clear();
         panel->lines().add("iets anders");
@@ -204,15 +205,15 @@ private slots:
     // instructions alone: their width, text, scroll position and selection.
     void splitterDragLeavesTheInstructions()
     {
-        ListEdit* panel = fMain->mToelichting;
+        ListEdit* panel = form::mToelichting();
         scrollAndSelect();
         const int scrolled = panel->verticalScrollBar()->value();
         dragSplitter(100);
-        QCOMPARE(fMain->Grid->width(), 567);
-        QCOMPARE(fMain->Splitter->x(), 567);
-        QCOMPARE(fMain->tbNaarmemo->x(), 511);
-        QCOMPARE(fMain->lCSV->x(), expectedCsvLeft(511));
-        QCOMPARE(fMain->lZBR->x(), expectedZbrLeft(511, 805));
+        QCOMPARE(form::Grid()->width(), 567);
+        QCOMPARE(form::Splitter()->x(), 567);
+        QCOMPARE(form::tbNaarmemo()->x(), 511);
+        QCOMPARE(form::lCSV()->x(), expectedCsvLeft(511));
+        QCOMPARE(form::lZBR()->x(), expectedZbrLeft(511, 805));
         QCOMPARE(panel->verticalScrollBar()->value(), scrolled);
         QCOMPARE(panel->textCursor().selectionStart(), 20);
         QCOMPARE(panel->textCursor().selectionEnd(), 40);
@@ -235,47 +236,47 @@ private slots:
         QFETCH(int, dx);
         QFETCH(int, gridWidth);
         dragSplitter(dx);
-        QCOMPARE(fMain->Grid->width(), gridWidth);
-        QCOMPARE(fMain->Splitter->x(), gridWidth);
+        QCOMPARE(form::Grid()->width(), gridWidth);
+        QCOMPARE(form::Splitter()->x(), gridWidth);
         const int naarmemo = gridWidth - 56;
-        QCOMPARE(fMain->tbNaarmemo->x(), naarmemo);
-        QCOMPARE(fMain->lCSV->x(), expectedCsvLeft(naarmemo));
+        QCOMPARE(form::tbNaarmemo()->x(), naarmemo);
+        QCOMPARE(form::lCSV()->x(), expectedCsvLeft(naarmemo));
         // The list keeps at least 300 pixels, cut off at the window's right edge if need be.
-        QCOMPARE(fMain->Memo->x(), gridWidth + 10);
-        QCOMPARE(fMain->Memo->width(), std::max(300, 919 - gridWidth - 10));
+        QCOMPARE(form::Memo()->x(), gridWidth + 10);
+        QCOMPARE(form::Memo()->width(), std::max(300, 919 - gridWidth - 10));
     }
 
     // Far right, the list is cut off and the window's content scrolls to bring it in view.
     void farRightScrolls()
     {
         dragSplitter(1000);
-        QCOMPARE(fMain->Memo->geometry().right(), 879 + 10 + 300 - 1);
-        QScrollBar* bar = AlignLayout::of(fMain->Grid)->horizontalScrollBar();
+        QCOMPARE(form::Memo()->geometry().right(), 879 + 10 + 300 - 1);
+        QScrollBar* bar = AlignLayout::of(form::Grid())->horizontalScrollBar();
         QVERIFY(bar->isVisible());
         QCOMPARE(bar->maximum(), 879 + 10 + 300 - 919);
         bar->setValue(bar->maximum());
-        QCOMPARE(fMain->Memo->x() + fMain->Memo->width(), 919);
-        QCOMPARE(fMain->Grid->x(), -270);
-        QCOMPARE(fMain->AdvPanel1->x(), -270);
-        QCOMPARE(fMain->pOnder->x(), -270);
+        QCOMPARE(form::Memo()->x() + form::Memo()->width(), 919);
+        QCOMPARE(form::Grid()->x(), -270);
+        QCOMPARE(form::AdvPanel1()->x(), -270);
+        QCOMPARE(form::pOnder()->x(), -270);
     }
 
     // Escape ends a drag without changing a width; the handler still runs and changes
     // nothing.
     void escapeKeepsTheWidths()
     {
-        fMain->tbNaarmemo->move(0, 1); // the handler puts it back
+        form::tbNaarmemo()->move(0, 1); // the handler puts it back
         QWidget* focus = QApplication::focusWidget();
         QVERIFY(focus);
-        QTest::mousePress(fMain->Splitter, Qt::LeftButton, {}, kDown);
-        QTest::mouseMove(fMain->Splitter, kDown + QPoint(200, 0));
+        QTest::mousePress(form::Splitter(), Qt::LeftButton, {}, kDown);
+        QTest::mouseMove(form::Splitter(), kDown + QPoint(200, 0));
         QTest::keyClick(focus, Qt::Key_Escape);
-        QTest::mouseRelease(fMain->Splitter, Qt::LeftButton, {}, kDown + QPoint(200, 0));
-        QCOMPARE(fMain->Grid->width(), 467);
-        QCOMPARE(fMain->Splitter->x(), 467);
-        QCOMPARE(fMain->Memo->geometry(), QRect(477, 100, 442, 420));
-        QCOMPARE(fMain->tbNaarmemo->x(), 411);
-        QCOMPARE(fMain->lCSV->x(), expectedCsvLeft(411));
+        QTest::mouseRelease(form::Splitter(), Qt::LeftButton, {}, kDown + QPoint(200, 0));
+        QCOMPARE(form::Grid()->width(), 467);
+        QCOMPARE(form::Splitter()->x(), 467);
+        QCOMPARE(form::Memo()->geometry(), QRect(477, 100, 442, 420));
+        QCOMPARE(form::tbNaarmemo()->x(), 411);
+        QCOMPARE(form::lCSV()->x(), expectedCsvLeft(411));
         QVERIFY(!fMain->findChild<QWidget*>(QStringLiteral("splitterDragBar")));
     }
 
@@ -303,18 +304,18 @@ private slots:
         QFETCH(bool, horizontal);
         QFETCH(bool, vertical);
         QVERIFY(resizeWindow(size.width(), size.height()));
-        AlignLayout* layout = AlignLayout::of(fMain->Grid);
+        AlignLayout* layout = AlignLayout::of(form::Grid());
         QCOMPARE(layout->horizontalScrollBar()->isVisible(), horizontal);
         QCOMPARE(layout->verticalScrollBar()->isVisible(), vertical);
         if (horizontal) {
             QScrollBar* bar = layout->horizontalScrollBar();
             bar->setValue(bar->maximum());
-            QCOMPARE(fMain->Memo->x() + fMain->Memo->width(), layout->clientRect().width());
+            QCOMPARE(form::Memo()->x() + form::Memo()->width(), layout->clientRect().width());
         }
         if (vertical) {
             QScrollBar* bar = layout->verticalScrollBar();
             bar->setValue(bar->maximum());
-            QCOMPARE(fMain->pOnder->y() + 100, layout->clientRect().height());
+            QCOMPARE(form::pOnder()->y() + 100, layout->clientRect().height());
         }
     }
 };

@@ -1,5 +1,6 @@
 #include "controls/PictureButton.h"
 #include "tests/TestBytes.h"
+#include "tests/WindowControls.h"
 #include "ui/TfMain.h"
 
 #include <QApplication>
@@ -33,15 +34,15 @@ private slots:
     void sampleTableAfterFormShow()
     {
         fMain->FormShow();
-        QCOMPARE(fMain->Grid->colCount(), 4);
-        QCOMPARE(fMain->Grid->rowCount(), 3);
+        QCOMPARE(form::Grid()->colCount(), 4);
+        QCOMPARE(form::Grid()->rowCount(), 3);
         for (int r = 0; r < 3; ++r) {
             for (int c = 0; c < 4; ++c) {
                 const QByteArray expected = QByteArray(kTable[r][c]) + (r == 0 ? "\xA0" : "");
-                QCOMPARE(bytes(fMain->Grid->getCellEx(c, r)), expected);
+                QCOMPARE(bytes(form::Grid()->getCellEx(c, r)), expected);
             }
         }
-        QCOMPARE(fMain->Grid->width(), 467);
+        QCOMPARE(form::Grid()->width(), 467);
     }
 
     // Once painted, the titles are plain and the current cell (0, 1) is marked.
@@ -49,21 +50,21 @@ private slots:
     {
         fMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(fMain));
-        QTRY_COMPARE(bytes(fMain->Grid->getCellEx(0, 1)), QByteArray("4\xA0"));
+        QTRY_COMPARE(bytes(form::Grid()->getCellEx(0, 1)), QByteArray("4\xA0"));
         for (int c = 0; c < 4; ++c)
-            QTRY_COMPARE(bytes(fMain->Grid->getCellEx(c, 0)), QByteArray(kTable[0][c]));
-        QCOMPARE(bytes(fMain->Grid->getCellEx(1, 1)), QByteArray("Jelmar"));
+            QTRY_COMPARE(bytes(form::Grid()->getCellEx(c, 0)), QByteArray(kTable[0][c]));
+        QCOMPARE(bytes(form::Grid()->getCellEx(1, 1)), QByteArray("Jelmar"));
 
         QCOMPARE(fMain->windowTitle(), QStringLiteral("Pluvana"));
         QCOMPARE(fMain->size(), QSize(919, 620));
-        QCOMPARE(fMain->Grid->width(), 467);
-        QCOMPARE(bytes(fMain->Memo->text()),
+        QCOMPARE(form::Grid()->width(), 467);
+        QCOMPARE(bytes(form::Memo()->text()),
                  QByteArray("Hier komen de leerlingennamen te \r\nstaan.\r\n"
                             "Op elke regel \xE9\xE9n naam.\r\n"));
-        QCOMPARE(fMain->Memo->text().size(), size_t(68));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fMain->mToelichting));
-        QVERIFY(fMain->mToelichting->isReadOnly());
-        QVERIFY(!fMain->Memo->isReadOnly());
+        QCOMPARE(form::Memo()->text().size(), size_t(68));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form::mToelichting()));
+        QVERIFY(form::mToelichting()->isReadOnly());
+        QVERIFY(!form::Memo()->isReadOnly());
     }
 
     // Started maximised, the grid still gets half the normal window width.
@@ -71,8 +72,8 @@ private slots:
     {
         fMain->showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(fMain));
-        QCOMPARE(fMain->Grid->width(), 467);
-        QCOMPARE(fMain->Splitter->x(), 467);
+        QCOMPARE(form::Grid()->width(), 467);
+        QCOMPARE(form::Splitter()->x(), 467);
     }
 
     // The aligned controls at the stored client size of 919 by 620.
@@ -137,14 +138,14 @@ private slots:
 
     void labels()
     {
-        QCOMPARE(fMain->lCSV->text(), QStringLiteral("CSV-bestand"));
-        QCOMPARE(fMain->lZBR->text(), QStringLiteral("Leerlingenlijst"));
-        QCOMPARE(fMain->lCSV->font().pixelSize(), 27);
+        QCOMPARE(form::lCSV()->text(), QStringLiteral("CSV-bestand"));
+        QCOMPARE(form::lZBR()->text(), QStringLiteral("Leerlingenlijst"));
+        QCOMPARE(form::lCSV()->font().pixelSize(), 27);
         QCOMPARE(fMain->font().pixelSize(), 16);
-        QCOMPARE(fMain->Grid->cursor().shape(), Qt::PointingHandCursor);
-        QCOMPARE(fMain->mToelichting->viewport()->cursor().shape(), Qt::PointingHandCursor);
-        QCOMPARE(fMain->Grid->minimumWidth(), 353);
-        QCOMPARE(fMain->Memo->minimumWidth(), 300);
+        QCOMPARE(form::Grid()->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(form::mToelichting()->viewport()->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(form::Grid()->minimumWidth(), 353);
+        QCOMPARE(form::Memo()->minimumWidth(), 300);
     }
 
     // Alt+S closes the window whichever control has the keyboard focus.
@@ -174,10 +175,10 @@ private slots:
         fMain->show();
         QVERIFY(QTest::qWaitForWindowActive(fMain));
         int clicked = 0;
-        connect(fMain->tbNaarmemo, &QAbstractButton::clicked, [&] { ++clicked; });
-        connect(fMain->tbBewaar, &QAbstractButton::clicked, [&] { ++clicked; });
-        fMain->Memo->setFocus();
-        QTest::keyClick(fMain->Memo, Qt::Key_Z, Qt::AltModifier);
+        connect(form::tbNaarmemo(), &QAbstractButton::clicked, [&] { ++clicked; });
+        connect(form::tbBewaar(), &QAbstractButton::clicked, [&] { ++clicked; });
+        form::Memo()->setFocus();
+        QTest::keyClick(form::Memo(), Qt::Key_Z, Qt::AltModifier);
         QTRY_COMPARE(clicked, 1);
     }
 };

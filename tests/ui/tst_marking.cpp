@@ -11,8 +11,8 @@
 class TestMarking : public QObject {
     Q_OBJECT
 
-    StringGrid* grid() const { return fMain->Grid; }
-    QWidget* surface() const { return fMain->Grid->viewport(); }
+    StringGrid* grid() const { return fMain->findChild<StringGrid*>("Grid"); }
+    QWidget* surface() const { return fMain->findChild<StringGrid*>("Grid")->viewport(); }
     QPoint at(int col, int row) const { return grid()->cellRect(col, row).center(); }
 
     void press(int col, int row, Qt::KeyboardModifiers mods = {},

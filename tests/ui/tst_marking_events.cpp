@@ -14,24 +14,24 @@ namespace {
 
 std::string cell(int c, int r)
 {
-    return std::string(fMain->Grid->getCellEx(c, r));
+    return std::string(fMain->findChild<StringGrid*>("Grid")->getCellEx(c, r));
 }
 
 QPoint at(int c, int r)
 {
-    return fMain->Grid->cellRect(c, r).center();
+    return fMain->findChild<StringGrid*>("Grid")->cellRect(c, r).center();
 }
 
 QWidget* view()
 {
-    return fMain->Grid->viewport();
+    return fMain->findChild<StringGrid*>("Grid")->viewport();
 }
 
 // The first data cell whose mark differs from whether it lies inside `sel`; empty when every
 // cell is in line.
 QString outOfLine(const GridRect& sel)
 {
-    StringGrid* g = fMain->Grid;
+    StringGrid* g = fMain->findChild<StringGrid*>("Grid");
     for (int r = 1; r < g->rowCount(); ++r)
         for (int c = 0; c < g->colCount(); ++c)
             if (core::isMarked(g->getCellEx(c, r)) != sel.contains(c, r))
@@ -78,7 +78,8 @@ private slots:
         QCOMPARE(cell(3, 0), "Achternaam"s);
         QCOMPARE(outOfLine({0, 1, 0, 1}), QString());
         // Fitted to the widest text plus the margin and 10.
-        QVERIFY(fMain->Grid->colWidth(2) > fMain->Grid->colWidth(0));
+        QVERIFY(fMain->findChild<StringGrid*>("Grid")->colWidth(2) >
+                fMain->findChild<StringGrid*>("Grid")->colWidth(0));
     }
 
     // The raised frame: light left column but its bottom pixel, light top row but its right
@@ -92,7 +93,7 @@ private slots:
     void frame()
     {
         QFETCH(int, row);
-        const QRect rect = fMain->Grid->cellRect(1, row);
+        const QRect rect = fMain->findChild<StringGrid*>("Grid")->cellRect(1, row);
         const QImage image = view()->grab().toImage();
         const int L = rect.left(), T = rect.top();
         const int r = rect.left() + rect.width() - 1, b = rect.top() + rect.height() - 1;
@@ -121,7 +122,7 @@ private slots:
         QTest::mouseRelease(view(), Qt::LeftButton, {}, at(1, 2));
         QTest::qWait(50);
         QCOMPARE(outOfLine({1, 1, 1, 2}), QString());
-        QCOMPARE(fMain->Grid->selection(), (GridRect{1, 1, 1, 2}));
+        QCOMPARE(fMain->findChild<StringGrid*>("Grid")->selection(), (GridRect{1, 1, 1, 2}));
     }
 
     void shiftPress()
@@ -129,7 +130,7 @@ private slots:
         QTest::mouseClick(view(), Qt::LeftButton, {}, at(1, 1));
         QTest::mouseClick(view(), Qt::LeftButton, Qt::ShiftModifier, at(2, 2));
         QTRY_COMPARE(outOfLine({1, 1, 2, 2}), QString());
-        QCOMPARE(fMain->Grid->currentCell(), QPoint(1, 1));
+        QCOMPARE(fMain->findChild<StringGrid*>("Grid")->currentCell(), QPoint(1, 1));
     }
 
     // Presses that leave the selection as it is: the marks are removed and come back on the
@@ -149,7 +150,7 @@ private slots:
         QTest::mouseMove(view(), at(2, 2));
         QTest::mouseRelease(view(), Qt::LeftButton, {}, at(2, 2));
         QTRY_COMPARE(outOfLine({1, 1, 2, 2}), QString());
-        const GridRect sel = fMain->Grid->selection();
+        const GridRect sel = fMain->findChild<StringGrid*>("Grid")->selection();
         switch (kind) {
         case 0:
             QTest::mouseClick(view(), Qt::RightButton, {}, at(3, 1));
@@ -160,7 +161,7 @@ private slots:
         case 2:
             // Press in the title row, release in the data area: neither a sort nor a move.
             QTest::mousePress(view(), Qt::LeftButton, {}, at(3, 0));
-            QCOMPARE(fMain->Grid->selection(), sel);
+            QCOMPARE(fMain->findChild<StringGrid*>("Grid")->selection(), sel);
             QTest::mouseRelease(view(), Qt::LeftButton, {}, at(3, 2));
             QCOMPARE(cell(3, 0), "Achternaam"s);
             break;
@@ -168,13 +169,13 @@ private slots:
             QTest::mouseDClick(view(), Qt::LeftButton, {}, at(3, 1));
             break;
         }
-        QCOMPARE(fMain->Grid->selection(), sel);
+        QCOMPARE(fMain->findChild<StringGrid*>("Grid")->selection(), sel);
         QTRY_COMPARE(outOfLine(sel), QString());
     }
 
     void markerRules()
     {
-        StringGrid* g = fMain->Grid;
+        StringGrid* g = fMain->findChild<StringGrid*>("Grid");
         g->setCellEx(2, 2, "");
         g->setCellEx(1, 2, "de\xA0\xA0");
         g->setCellEx(3, 1,
@@ -204,7 +205,7 @@ private slots:
 
     void sortWithRangeSelected()
     {
-        StringGrid* g = fMain->Grid;
+        StringGrid* g = fMain->findChild<StringGrid*>("Grid");
         QTest::mousePress(view(), Qt::LeftButton, {}, at(0, 1));
         QTest::mouseMove(view(), at(3, 2));
         QTest::mouseRelease(view(), Qt::LeftButton, {}, at(3, 2));
@@ -221,7 +222,7 @@ private slots:
 
     void columnMoveWithMarks()
     {
-        StringGrid* g = fMain->Grid;
+        StringGrid* g = fMain->findChild<StringGrid*>("Grid");
         QTest::mousePress(view(), Qt::LeftButton, {}, at(2, 1));
         QTest::mouseMove(view(), at(3, 2));
         QTest::mouseRelease(view(), Qt::LeftButton, {}, at(3, 2));
@@ -242,7 +243,7 @@ private slots:
     // Selected cells out of view are marked, stale marks out of view are removed.
     void outOfView()
     {
-        StringGrid* g = fMain->Grid;
+        StringGrid* g = fMain->findChild<StringGrid*>("Grid");
         g->setTable(tallTable(3, 300));
         QTRY_COMPARE(outOfLine(g->selection()), QString());
         QTest::mouseClick(view(), Qt::LeftButton, {}, at(0, 1));
@@ -275,7 +276,7 @@ private slots:
 
     void dragBelowScrolls()
     {
-        StringGrid* g = fMain->Grid;
+        StringGrid* g = fMain->findChild<StringGrid*>("Grid");
         g->setTable(tallTable(3, 300));
         QTest::mousePress(view(), Qt::LeftButton, {}, at(0, 1));
         QTest::mouseMove(view(), QPoint(at(1, 1).x(), view()->height() + 20));

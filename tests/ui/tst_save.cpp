@@ -60,11 +60,11 @@ private:
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
     // A real click on "Bewaar": a failure reaches the application's error display.
-    void clickSave() { QTest::mouseClick(fMain->tbBewaar, Qt::LeftButton); }
+    void clickSave() { QTest::mouseClick(form::tbBewaar(), Qt::LeftButton); }
     void transferSample()
     {
         setMarks(*fMain, sampleNames());
-        fMain->tbNaarmemo->click();
+        form::tbNaarmemo()->click();
         QCOMPARE(listOf(*fMain), sampleList());
     }
 
@@ -114,8 +114,8 @@ private slots:
         QCOMPARE(contents(pathOf("groep6.zbr")), placeholder());
         QCOMPARE(contents(pathOf("groep6.zbr")).size(), 68);
         QCOMPARE(listOf(*fMain), QByteArray());
-        QCOMPARE(fMain->Memo->color(), syscolors::window());
-        QCOMPARE(fMain->SaveDialog->fileName, pathOf("groep6.zbr"));
+        QCOMPARE(form::Memo()->color(), syscolors::window());
+        QCOMPARE(form::SaveDialog()->fileName, pathOf("groep6.zbr"));
     }
 
     // The sample transfer: 44 bytes over an existing, longer file, without a question.
@@ -123,20 +123,20 @@ private slots:
     {
         put(pathOf("groep5.zbr"), QByteArray(500, 'x'));
         transferSample();
-        QCOMPARE(fMain->Memo->color(), syscolors::yellow());
+        QCOMPARE(form::Memo()->color(), syscolors::yellow());
         answers << pathOf("groep5.zbr");
         clickSave();
         QCOMPARE(errors, QStringList());
         QCOMPARE(contents(pathOf("groep5.zbr")), sampleList());
         QCOMPARE(filesInDir(), QStringList{"groep5.zbr"});
         QCOMPARE(listOf(*fMain), QByteArray());
-        QCOMPARE(fMain->Memo->color(), syscolors::window());
+        QCOMPARE(form::Memo()->color(), syscolors::window());
 
         // Saving again writes the now empty list, over the file just written.
         answers << pathOf("groep5.zbr");
         clickSave();
         QCOMPARE(contents(pathOf("groep5.zbr")), QByteArray(""));
-        QCOMPARE(fMain->Memo->color(), syscolors::window());
+        QCOMPARE(form::Memo()->color(), syscolors::window());
         // The last confirmed path was offered again.
         QCOMPARE(shownFileName, (QStringList{QString(), pathOf("groep5.zbr")}));
     }
@@ -152,15 +152,15 @@ private slots:
         QCOMPARE(filesInDir(), QStringList{"eerst.zbr"});
         QCOMPARE(contents(pathOf("eerst.zbr")), placeholder());
         QCOMPARE(listOf(*fMain), sampleList());
-        QCOMPARE(fMain->Memo->color(), syscolors::yellow());
-        QCOMPARE(fMain->SaveDialog->fileName, pathOf("eerst.zbr"));
+        QCOMPARE(form::Memo()->color(), syscolors::yellow());
+        QCOMPARE(form::SaveDialog()->fileName, pathOf("eerst.zbr"));
     }
 
     // The teacher's edits are saved exactly: here the final line break was deleted and a blank
     // line typed.
     void editedListWithoutFinalBreak()
     {
-        ListEdit* memo = fMain->Memo;
+        ListEdit* memo = form::Memo();
         memo->setFocus();
         QTextCursor cursor = memo->textCursor();
         cursor.movePosition(QTextCursor::End);
@@ -206,7 +206,7 @@ private slots:
         setArgument(argument);
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(dir->path()));
-        fMain->SaveDialog->initialDir = QStringLiteral("/eerder");
+        form::SaveDialog()->initialDir = QStringLiteral("/eerder");
 
         clickSave(); // answered with a cancel
         QVERIFY(QDir::setCurrent(previous));
@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(contents(pathOf("vast.zbr")), QByteArray("oude lijst\r\n"));
         QCOMPARE(filesInDir(), QStringList{"vast.zbr"});
         QCOMPARE(listOf(*fMain), sampleList());
-        QCOMPARE(fMain->Memo->color(), syscolors::yellow());
+        QCOMPARE(form::Memo()->color(), syscolors::yellow());
     }
 
     void missingFolder()
@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(contents(pathOf("groep6.zbr")), old);
         QCOMPARE(filesInDir(), QStringList{"groep6.zbr"});
         QCOMPARE(listOf(*fMain), sampleList());
-        QCOMPARE(fMain->Memo->color(), syscolors::yellow());
+        QCOMPARE(form::Memo()->color(), syscolors::yellow());
     }
 
     // The platform's dialog itself: its settings, a typed name without extension, an existing
@@ -288,7 +288,7 @@ private slots:
         put(pathOf("groep6.zbr"), "oud");
         QVERIFY(QDir(dir->path()).mkdir("lijsten"));
         setArgument(QFile::encodeName(pathOf("lijsten")));
-        fMain->SaveDialog->fileName = pathOf("groep6.zbr");
+        form::SaveDialog()->fileName = pathOf("groep6.zbr");
 
         QString title, directory, typed;
         QStringList filters;
@@ -327,10 +327,10 @@ private slots:
         QCOMPARE(typed, QString("groep6.zbr"));
         QCOMPARE(errors, QStringList());
         QCOMPARE(contents(pathOf("groep6.zbr")), placeholder());
-        QCOMPARE(fMain->SaveDialog->fileName, pathOf("groep6.zbr"));
+        QCOMPARE(form::SaveDialog()->fileName, pathOf("groep6.zbr"));
 
         // Cancel.
-        fMain->Memo->setText("nieuw");
+        form::Memo()->setText("nieuw");
         QTimer::singleShot(0, this, [] {
             if (QWidget* open = QApplication::activeModalWidget())
                 static_cast<QDialog*>(open)->reject();
@@ -338,7 +338,7 @@ private slots:
         clickSave();
         QCOMPARE(contents(pathOf("groep6.zbr")), placeholder());
         QCOMPARE(listOf(*fMain), QByteArray("nieuw"));
-        QCOMPARE(fMain->SaveDialog->fileName, pathOf("groep6.zbr"));
+        QCOMPARE(form::SaveDialog()->fileName, pathOf("groep6.zbr"));
     }
 };
 

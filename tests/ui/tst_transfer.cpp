@@ -9,7 +9,7 @@ class TestTransfer : public QObject {
     Q_OBJECT
 
 private:
-    void transfer() { fMain->tbNaarmemo->click(); }
+    void transfer() { form::tbNaarmemo()->click(); }
 
 private slots:
     void init()
@@ -27,20 +27,20 @@ private slots:
     void sampleTransfer()
     {
         QCOMPARE(listOf(*fMain), placeholder());
-        QCOMPARE(fMain->Memo->color(), syscolors::window());
+        QCOMPARE(form::Memo()->color(), syscolors::window());
         setMarks(*fMain, sampleNames());
         transfer();
         QCOMPARE(listOf(*fMain), sampleList());
         QCOMPARE(listOf(*fMain).size(), 44);
-        QCOMPARE(fMain->Memo->color(), syscolors::yellow());
+        QCOMPARE(form::Memo()->color(), syscolors::yellow());
 
         // Again without changing the marks: the same list, still yellow; the grid untouched.
         transfer();
         QCOMPARE(listOf(*fMain), sampleList());
-        QCOMPARE(fMain->Memo->color(), syscolors::yellow());
-        QCOMPARE(fMain->Grid->getCellEx(1, 1), std::string_view("Jelmar\xA0"));
-        QCOMPARE(fMain->Grid->getCellEx(0, 1), std::string_view("4"));
-        QCOMPARE(fMain->Grid->getCellEx(1, 0), std::string_view("Voornaam"));
+        QCOMPARE(form::Memo()->color(), syscolors::yellow());
+        QCOMPARE(form::Grid()->getCellEx(1, 1), std::string_view("Jelmar\xA0"));
+        QCOMPARE(form::Grid()->getCellEx(0, 1), std::string_view("4"));
+        QCOMPARE(form::Grid()->getCellEx(1, 0), std::string_view("Voornaam"));
     }
 
     // The list is replaced on every click; the colour turns yellow only when a line was added.
@@ -68,17 +68,17 @@ private slots:
         QFETCH(bool, startYellow);
         QFETCH(QByteArray, list);
         QFETCH(bool, yellow);
-        fMain->Memo->setColor(startYellow ? syscolors::yellow() : syscolors::window());
+        form::Memo()->setColor(startYellow ? syscolors::yellow() : syscolors::window());
         setMarks(*fMain, marks);
         transfer();
         QCOMPARE(listOf(*fMain), list);
-        QCOMPARE(fMain->Memo->color(), yellow ? syscolors::yellow() : syscolors::window());
+        QCOMPARE(form::Memo()->color(), yellow ? syscolors::yellow() : syscolors::window());
     }
 
     // Texts as they are: blanks, CR LF, a 0xA0 inside, marked empty cells, titles.
     void cellTextsUnchanged()
     {
-        StringGrid* grid = fMain->Grid;
+        StringGrid* grid = form::Grid();
         grid->setCellEx(1, 0, "Voornaam\xA0");
         grid->setCellEx(1, 1, " Jan \xA0");
         grid->setCellEx(2, 1,
@@ -93,14 +93,14 @@ private slots:
         transfer();
         QCOMPARE(listOf(*fMain), QByteArray(" Jan \xA0"
                                             "de\r\nVries\xA0\r\n\xA0\xA0\r\n"));
-        QCOMPARE(fMain->Memo->document()->blockCount(), 4); // the CR LF shows as a line break
+        QCOMPARE(form::Memo()->document()->blockCount(), 4); // the CR LF shows as a line break
     }
 
     // Whatever the list held, edits included, a transfer replaces it.
     void replacesEditedList()
     {
-        fMain->Memo->setFocus();
-        QTest::keyClicks(fMain->Memo, "extra");
+        form::Memo()->setFocus();
+        QTest::keyClicks(form::Memo(), "extra");
         setMarks(*fMain, {{1, 2}});
         transfer();
         QCOMPARE(listOf(*fMain), QByteArray("Roosje\xA0\r\n"));

@@ -1,0 +1,280 @@
+#pragma once
+
+// Every text Pluvana shows or writes for a person to read, in one place: the window's and the
+// dialogs' texts, the error messages of every layer and the converter's output. Plain C++,
+// no Qt; the window decodes a text only to show it.
+//
+// Encodings: texts marked "Windows-1252" are byte strings in the window's code page (the
+// list and the instructions are such byte strings, like cell texts); all other texts are
+// UTF-8, as error messages and the converter's output are. Every text stays exactly as the
+// program has always written it; change one here and it changes everywhere.
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace msg {
+
+// --- The application and its main window ---------------------------------------------------
+
+// The application title: names the program in the task list, captions the error display.
+inline constexpr const char* kAppTitle = "pluvana";
+
+// The student list's placeholder at start, three lines (Windows-1252, 0xE9 is "é").
+inline constexpr std::string_view kListPlaceholder =
+    "Hier komen de leerlingennamen te \r\nstaan.\r\nOp elke regel \xE9\xE9n naam.\r\n";
+
+// The sample table the grid shows at start, row by row; row 0 holds the titles.
+inline constexpr std::array<std::array<std::string_view, 4>, 3> kSampleTable = {{
+    {"Groep", "Voornaam", "Tussenvoegsel", "Achternaam"},
+    {"4", "Jelmar", "van der", "Vlietman"},
+    {"5", "Roosje", "de", "Brink"},
+}};
+
+// The instructions panel, one string per line added; the last one carries the credit line
+// (Windows-1252: 0xA9 is the copyright sign).
+inline constexpr std::array<std::string_view, 12> kInstructions = {
+    "Hoe maak je uit de gegevens van een CSV-bestand een leerlingenlijst?",
+    "1. Klik op 'Importeer' en zoek een csv-bestand met leerlinggegevens",
+    "2. Wijzig zo nodig het scheidingsteken en klik op 'Kolomtitels bovenaan'",
+    "3. Klik op ok",
+    "4. Versleep de kolomtitels zodat de voornamen en tussenvoegsels en achternamen naast "
+    "elkaar staan",
+    "5. Klik op een kolomtitel om de kolom te sorteren",
+    "6. Klik bv op de kolomtitel van 'Groep' om deze kolom te sorteren",
+    "7. Selecteer de kolommen die je wilt gebruiken door de linker muistoets ingedrukt te "
+    "houden",
+    "8. Klik op 'Zet in de lijst' om de namen in de leerlingenlijst te zetten",
+    "9. Controleer de leerlingenlijst en pas die zonodig aan",
+    "10. Klik op 'Bewaar', kies een geschikte naam (bv groep6) en zet die in de map met "
+    "leerlingenlijsten",
+    "11. Herhaal zo nodig vanaf punt 7 de procedure\r\n\xA9 Uitgeverij Pluvana",
+};
+
+// The save-file dialog.
+inline constexpr const char* kSaveDialogTitle = "Bewaar de leerlingenlijst";
+inline constexpr const char* kSaveFilter = "*.zbr";
+inline constexpr const char* kSaveDefaultExt = "zbr";
+
+// --- The import ----------------------------------------------------------------------------
+
+// The open-file dialog's filter.
+inline constexpr const char* kOpenFilter = "*.csv (*.csv)";
+
+// The import settings dialog.
+inline constexpr const char* kImportSettingsTitle = "Import instellingen";
+inline constexpr const char* kDelimited = "Scheidingsteken";
+inline constexpr const char* kFixed = "Fixed";
+inline constexpr const char* kSemicolon = "( ; )";
+inline constexpr const char* kMinus = "( - )";
+inline constexpr const char* kComma = "( , )";
+inline constexpr const char* kUnderscore = "( _ )";
+inline constexpr const char* kAutomatic = "Automatic";
+inline constexpr const char* kCustom = "Custom";
+inline constexpr const char* kTitlesOnTop = "Kolomtitels bovenaan";
+inline constexpr const char* kOk = "OK";
+inline constexpr const char* kCancel = "Annuleer";
+inline constexpr const char* kRulerHint = "Klik om een scheiding te zetten, sleep om te "
+                                          "verplaatsen, dubbelklik of sleep van de liniaal om "
+                                          "te verwijderen";
+
+// The import's failures.
+inline constexpr const char* kFileIsEmpty = "File is empty";
+inline constexpr const char* kImportTooLarge = "Het bestand is te groot om te importeren";
+
+inline std::string cannotOpenFile(const std::string& path)
+{
+    return "Cannot open file " + path;
+}
+
+inline std::string fileNotFound(const std::string& path)
+{
+    return "File " + path + " not found";
+}
+
+inline std::string fileTooLargeToImport(const std::string& path)
+{
+    return "Het bestand " + path + " is te groot om te importeren";
+}
+
+inline std::string fileCannotBeRead(const std::string& path)
+{
+    return "Het bestand " + path + " kan niet worden gelezen";
+}
+
+// --- The list file -------------------------------------------------------------------------
+
+inline std::string cannotCreateFile(const std::string& path)
+{
+    return "Cannot create file " + path;
+}
+
+inline constexpr const char* kStreamWriteError = "Stream write error";
+
+// --- The cell table's limits ---------------------------------------------------------------
+
+inline constexpr const char* kCellTextTooLong = "CellTable: text of 2 GiB or more";
+inline constexpr const char* kCellTextsTooLarge = "CellTable: texts of 4 GiB or more";
+inline constexpr const char* kTooManyColumns = "CellTable: too many columns";
+inline constexpr const char* kTooManyRows = "CellTable: too many rows";
+inline constexpr const char* kTooManyCells = "CellTable: too many cells";
+
+// The message of an abort; the error display never shows it.
+inline constexpr const char* kAborted = "Operation aborted";
+
+// --- pluvana-lijst -------------------------------------------------------------------------
+
+// Starts every message on the error output.
+inline constexpr const char* kCliPrefix = "pluvana-lijst: ";
+inline constexpr const char* kSeeHelp = "Zie pluvana-lijst --help.\n";
+inline constexpr const char* kOutOfMemory = "te weinig geheugen voor dit bestand.\n";
+
+inline std::string noSuchColumn(const std::string& name, int columns)
+{
+    return "Kolom " + name + " bestaat niet: het bestand heeft " + std::to_string(columns) +
+           " kolommen.";
+}
+
+inline std::string noColumnTitled(const std::string& name)
+{
+    return "Geen kolom met de titel '" + name + "'.";
+}
+
+inline std::string columnNotANumber(const std::string& name)
+{
+    return "Kolom '" + name + "' is geen nummer; titels kunnen alleen met --kolomtitels.";
+}
+
+// "rij <row> heeft geen waarde in de groepkolom.", in two parts around the row number.
+inline constexpr const char* kNoGroupValueBefore = "rij ";
+inline constexpr const char* kNoGroupValueAfter = " heeft geen waarde in de groepkolom.\n";
+
+// The file name of a group's list, from the group's value made safe for a file name.
+inline std::string groupFileName(const std::string& safeValue)
+{
+    return "groep" + safeValue + ".zbr";
+}
+
+// "<file>: <count> leerling(en)", after each list written per group.
+inline constexpr const char* kOneStudent = " leerling\n";
+inline constexpr const char* kStudents = " leerlingen\n";
+
+inline std::string badSeparator(const std::string& value)
+{
+    return "Ongeldig scheidingsteken '" + value + "': geef auto, tab of precies één teken.";
+}
+
+inline std::string optionNeedsValue(const std::string& option)
+{
+    return "Bij " + option + " hoort een waarde.";
+}
+
+inline std::string badCutPosition(const std::string& part)
+{
+    return "Ongeldige knippositie '" + part +
+           "' bij --vast: geef positieve getallen, bijvoorbeeld 3,13.";
+}
+
+inline constexpr const char* kEmptyColumn = "Lege kolom in --kolommen.";
+
+inline std::string unknownOption(const std::string& option)
+{
+    return "Onbekende optie: " + option;
+}
+
+inline std::string oneCsvFileOnly(const std::string& extra)
+{
+    return "Geef één CSV-bestand, niet ook '" + extra + "'.";
+}
+
+inline constexpr const char* kGiveCsvFile = "Geef het CSV-bestand.";
+inline constexpr const char* kSeparatorOrFixed = "Kies --scheidingsteken of --vast, niet allebei.";
+inline constexpr const char* kGroupNeedsFolder =
+    "Bij --per-groep hoort --map met de map voor de lijsten.";
+inline constexpr const char* kFolderNeedsGroup = "--map hoort bij --per-groep.";
+inline constexpr const char* kGroupOrOutput = "Kies --per-groep of -o, niet allebei.";
+
+// The name messages give standard input, read for the input file "-".
+inline constexpr const char* kStandardInput = "standaardinvoer";
+
+// Failures of the input and the output; each names its file.
+inline std::string cannotOpenInput(const std::string& name)
+{
+    return "Kan bestand niet openen: " + name;
+}
+
+inline std::string inputIsFolder(const std::string& name)
+{
+    return "Kan bestand niet openen: " + name + " (dat is een map)";
+}
+
+inline std::string cannotReadInput(const std::string& name)
+{
+    return "Kan bestand niet lezen: " + name;
+}
+
+inline std::string inputTooLarge(const std::string& name)
+{
+    return "Bestand is te groot: " + name;
+}
+
+inline std::string inputIsEmpty(const std::string& name)
+{
+    return "Bestand is leeg: " + name;
+}
+
+// A folder as given, shown with a slash at its end: "Map bestaat niet: lijsten/".
+inline std::string folderMissing(const std::string& folder)
+{
+    return "Map bestaat niet: " + folder;
+}
+
+inline std::string cannotCreateList(const std::string& path)
+{
+    return "Kan bestand niet maken: " + path;
+}
+
+inline std::string cannotWriteList(const std::string& path)
+{
+    return "Kan bestand niet schrijven: " + path;
+}
+
+inline constexpr const char* kCannotWriteStandardOutput =
+    "Kan niet schrijven naar standaarduitvoer";
+
+// On standard error when the list goes to a terminal.
+inline constexpr const char* kTerminalHint =
+    "deze bytes (Windows-1252, 0xA0 na elke cel) horen in een .zbr-bestand: gebruik "
+    "-o BESTAND.zbr.\n";
+
+inline constexpr const char* kCliHelp = R"(Gebruik: pluvana-lijst [opties] BESTAND.csv
+       pluvana-lijst [opties] -
+
+Maakt van een CSV-bestand met leerlinggegevens een leerlingenlijst (.zbr): één regel per
+leerling. Zonder opties komt elke rij met al zijn kolommen in de lijst, op standaarduitvoer.
+"-" als bestand leest standaardinvoer (ook een pijp of /dev/stdin kan).
+
+De lijst is Windows-1252: na elke cel staat het onzichtbare teken 0xA0 (het selectieteken
+van Pluvana), en regels zijn gescheiden door CR LF. Die bytes horen in een .zbr-bestand.
+
+Opties:
+  --scheidingsteken X  het scheidingsteken: auto (standaard: kies zelf), ';', ',', '-', '_',
+                       tab, of elk ander teken
+  --vast 3,13          vaste kolombreedtes: knip elke regel na teken 3 en na teken 13
+                       (spaties en stuurtekens rond elk veld vallen weg)
+  --kolomtitels        de eerste regel bevat de kolomtitels: die komt niet in de lijst, en
+                       kolommen kunnen dan ook bij hun titel genoemd worden
+  --kolommen LIJST     de kolommen die samen een regel maken, in deze volgorde, als
+                       nummers vanaf 1 (2,3,4) of als titels (Voornaam,Tussenvoegsel,Achternaam)
+  --sorteer KOLOM      sorteer de leerlingen op deze kolom (nummer of titel), zoals een klik
+                       op een kolomtitel in Pluvana: "groep 9" komt voor "groep 10"
+  --per-groep KOLOM    maak één lijst per waarde van deze kolom: groep<waarde>.zbr
+  --map MAP            de (bestaande) map waarin --per-groep de lijsten zet
+  -o BESTAND           schrijf de lijst naar dit bestand in plaats van naar standaarduitvoer
+                       (-o - is standaarduitvoer)
+  --version            toon de versie
+  -h, --help           toon deze hulp
+
+Afsluitcode: 0 gelukt, 1 fout bij lezen of schrijven, 2 verkeerd gebruik.
+)";
+
+} // namespace msg
