@@ -1,11 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole process of the command-line converter on a school board's worth of rows:
-// 1,000,000 rows of 8 semicolon-separated fields (about 64 MB), listed to /dev/null, against
-// `wc -l` on the same file in the same run. Reports the time ratio and the converter's peak
-// memory above its own baseline (its --help run), per input byte.
+// 1,000,000 rows of 8 semicolon-separated fields (about 70 MB), listed to /dev/null.
+//
+// BM_ListEveryRow runs, in turns within one run, `wc -l`, `mawk -F';' '{print $1,$2,$3}'` and
+// pluvana-lijst listing every row (the streaming path), each started directly with fork/exec
+// (no shell). It reports the medians with their spread (min and max) and the converter's time
+// as a multiple of each baseline, plus its peak memory above its own start-up (--version).
+//
+// BM_ListSorted lists every row sorted (the path that builds the table) and reports its peak
+// memory per input byte.
 #include "bench/BenchExport.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,27 +58,85 @@ RunResult runProgram(const std::vector<std::string>& args)
     return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Median, min and max of a series, in milliseconds, as counters named after it.
+void report(benchmark::State& state, const std::string& name, const std::vector<double>& seconds)
+{
+    state.counters[name + "_ms_median"] = median(seconds) * 1e3;
+    state.counters[name + "_ms_min"] = *std::min_element(seconds.begin(), seconds.end()) * 1e3;
+    state.counters[name + "_ms_max"] = *std::max_element(seconds.begin(), seconds.end()) * 1e3;
+}
+
+constexpr int kRounds = 9;
+
 void BM_ListEveryRow(benchmark::State& state)
 {
     const std::string& file = benchExportFile();
     const double bytes = static_cast<double>(std::filesystem::file_size(file));
-    const RunResult baseline = runProgram({PLUVANA_LIJST, "--help"});
-    RunResult wc;
-    RunResult lijst;
+    const RunResult baseline = runProgram({PLUVANA_LIJST, "--version"});
     for (auto _ : state) {
-        wc = runProgram({"/usr/bin/wc", "-l", file});
-        lijst = runProgram({PLUVANA_LIJST, file});
-        state.SetIterationTime(lijst.seconds);
+        std::vector<double> wc, mawk, lijst, timesMawk, timesWc;
+        long peakKiB = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            // The order turns each round, so none of the three always runs on a cold cache.
+            RunResult w, m, l;
+            for (int k = 0; k < 3; ++k) {
+                switch ((round + k) % 3) {
+                case 0:
+                    w = runProgram({"/usr/bin/wc", "-l", file});
+                    break;
+                case 1:
+                    m = runProgram({"/usr/bin/mawk", "-F;", "{print $1,$2,$3}", file});
+                    break;
+                default:
+                    l = runProgram({PLUVANA_LIJST, file});
+                    break;
+                }
+            }
+            wc.push_back(w.seconds);
+            mawk.push_back(m.seconds);
+            lijst.push_back(l.seconds);
+            timesMawk.push_back(l.seconds / m.seconds);
+            timesWc.push_back(l.seconds / w.seconds);
+            peakKiB = std::max(peakKiB, l.peakKiB);
+        }
+        state.SetIterationTime(median(lijst));
+        report(state, "lijst", lijst);
+        report(state, "mawk", mawk);
+        report(state, "wc", wc);
+        state.counters["times_mawk_median"] = median(timesMawk);
+        state.counters["times_mawk_max"] = *std::max_element(timesMawk.begin(), timesMawk.end());
+        state.counters["times_wc_median"] = median(timesWc);
+        state.counters["peak_MB_above_start"] = (peakKiB - baseline.peakKiB) / 1024.0;
     }
     state.counters["MB"] = bytes / 1e6;
-    state.counters["MB/s"] = bytes / 1e6 / lijst.seconds;
-    state.counters["wc_s"] = wc.seconds;
-    state.counters["times_wc"] = lijst.seconds / wc.seconds;
-    state.counters["peak_MB_above_base"] = (lijst.peakKiB - baseline.peakKiB) / 1024.0;
-    state.counters["peak_bytes_per_input_byte"] =
-        (lijst.peakKiB - baseline.peakKiB) * 1024.0 / bytes;
 }
-BENCHMARK(BM_ListEveryRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListEveryRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ListSorted(benchmark::State& state)
+{
+    const std::string& file = benchExportFile();
+    const double bytes = static_cast<double>(std::filesystem::file_size(file));
+    const RunResult baseline = runProgram({PLUVANA_LIJST, "--version"});
+    std::vector<double> seconds;
+    long peakKiB = 0;
+    for (auto _ : state) {
+        const RunResult sorted = runProgram(
+            {PLUVANA_LIJST, "--kolomtitels", "--kolommen", "2,3,4", "--sorteer", "1", file});
+        state.SetIterationTime(sorted.seconds);
+        seconds.push_back(sorted.seconds);
+        peakKiB = std::max(peakKiB, sorted.peakKiB);
+    }
+    report(state, "sorted", seconds);
+    state.counters["peak_bytes_per_input_byte"] = (peakKiB - baseline.peakKiB) * 1024.0 / bytes;
+}
+BENCHMARK(BM_ListSorted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

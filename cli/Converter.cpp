@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Converter.h"
+
+#include "cli/Input.h"
+#include "cli/LineStream.h"
 
 #include "core/CellTable.h"
 #include "core/Cp1252.h"
@@ -8,13 +12,18 @@
 #include "core/Marker.h"
 #include "core/Messages.h"
 #include "core/NaturalOrder.h"
-#include "csvimport/rules/FileRead.h"
+#include "csvimport/rules/Fields.h"
+#include "csvimport/rules/Separator.h"
 #include "csvimport/rules/Table.h"
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <optional>
 #include <ostream>
 
 namespace cli {
@@ -42,20 +51,21 @@ std::string utf8(std::string_view bytes)
 }
 
 // The column a user names: a number counted from 1, or a title when the first line holds
-// titles. Throws UsageError when there is no such column.
-int resolveColumn(const std::string& name, const core::CellTable& table, bool titles)
+// titles (title(c) is column c's title). Throws UsageError when there is no such column.
+template <typename Title>
+int resolveColumn(const std::string& name, int colCount, bool titles, Title&& title)
 {
     int number = 0;
     const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
     if (error == std::errc() && end == name.data() + name.size()) {
-        if (number >= 1 && number <= table.colCount())
+        if (number >= 1 && number <= colCount)
             return number - 1;
-        throw UsageError(msg::noSuchColumn(name, table.colCount()));
+        throw UsageError(msg::noSuchColumn(name, colCount));
     }
     if (titles) {
-        for (int c = 0; c < table.colCount(); ++c) {
-            const std::string_view title = table.cell(c, 0);
-            if (title == name || utf8(title) == name)
+        for (int c = 0; c < colCount; ++c) {
+            const std::string_view text = title(c);
+            if (text == name || utf8(text) == name)
                 return c;
         }
         throw UsageError(msg::noColumnTitled(name));
@@ -63,18 +73,34 @@ int resolveColumn(const std::string& name, const core::CellTable& table, bool ti
     throw UsageError(msg::columnNotANumber(name));
 }
 
-// The list of some rows of the table: every chosen cell marked, joined by the same rule
-// as the window program's transfer, each line followed by CR LF.
+int resolveColumn(const std::string& name, const core::CellTable& table, bool titles)
+{
+    return resolveColumn(name, table.colCount(), titles, [&](int c) { return table.cell(c, 0); });
+}
+
+bool isNumber(const std::string& name)
+{
+    int number = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
+    return error == std::errc() && end == name.data() + name.size();
+}
+
+// Marks every data cell of the chosen columns, as selecting them in the grid would.
+void markChosenCells(core::CellTable& table, const std::vector<int>& columns)
+{
+    for (int r = 1; r < table.rowCount(); ++r) {
+        for (int c : columns)
+            table.setCell(c, r, core::mark(table.cell(c, r)));
+    }
+}
+
+// The list of some rows of a table whose chosen cells are marked (markChosenCells), joined
+// by the same rule as the window program's transfer, each line followed by CR LF.
 class ListMaker {
 public:
-    ListMaker(core::CellTable& table, std::vector<int> columns)
+    ListMaker(const core::CellTable& table, std::vector<int> columns)
         : table_(table), columns_(std::move(columns))
     {
-        // Mark the chosen cells of every data row, as selecting them in the grid would.
-        for (int r = 1; r < table_.rowCount(); ++r) {
-            for (int c : columns_)
-                table_.setCell(c, r, core::mark(table_.cell(c, r)));
-        }
     }
 
     // Calls sink(bytes) with the list of `rows` (data row numbers), piece by piece.
@@ -100,7 +126,7 @@ public:
     }
 
 private:
-    core::CellTable& table_;
+    const core::CellTable& table_;
     std::vector<int> columns_;
 };
 
@@ -116,7 +142,7 @@ std::string safeFileName(std::string_view value)
     return name;
 }
 
-int convert(const Options& options, std::ostream& out, std::ostream& err)
+csv::ImportChoices choicesFor(const Options& options)
 {
     csv::ImportChoices choices;
     choices.titlesOnTop = options.titles;
@@ -127,11 +153,137 @@ int convert(const Options& options, std::ostream& out, std::ostream& err)
         choices.automatic = false;
         choices.separator = *options.separator;
     }
-    // Messages name the file by its full path, as the window program's do.
-    const std::string input = std::filesystem::absolute(options.input).lexically_normal();
-    core::CellTable table = csv::buildTable(
-        csv::toCp1252(csv::readWholeFile(input, csv::OpenFailure::CannotOpen), options.charset),
-        choices, 0);
+    return choices;
+}
+
+bool toStandardOutput(const Options& options)
+{
+    return !options.groupColumn && (!options.output || *options.output == "-");
+}
+
+// A folder as messages show it: with a slash at the end.
+std::string shownFolder(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+// Where the list goes: standard output, written in large pieces, or a list file, written
+// whole at the end (so it holds the list's bytes). A failure names where it went.
+class Output {
+public:
+    Output(std::ostream& out, const Options& options) : out_(out)
+    {
+        if (options.output && *options.output != "-")
+            file_ = *options.output;
+        else
+            buffer_.reserve(kFlushAt + 4096);
+    }
+
+    std::string& buffer() { return buffer_; }
+    void maybeFlush()
+    {
+        if (!file_ && buffer_.size() >= kFlushAt)
+            flush();
+    }
+    // Writes what is held; for a list file, the whole list.
+    void flush();
+
+private:
+    static constexpr size_t kFlushAt = size_t{1} << 18;
+    std::ostream& out_;
+    std::optional<std::string> file_;
+    std::string buffer_;
+};
+
+// Writes one list file whole, or leaves it as it was; the messages name the file.
+void writeList(const std::string& path, std::string_view bytes)
+{
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    std::error_code error;
+    if (!parent.empty() && !std::filesystem::is_directory(parent, error))
+        throw core::Error(msg::folderMissing(shownFolder(parent.string())));
+    try {
+        core::writeListFile(path, bytes);
+    } catch (const core::Error& failure) {
+        if (std::string_view(failure.what()) == msg::cannotCreateFile(path))
+            throw core::Error(msg::cannotCreateList(path));
+        throw core::Error(msg::cannotWriteList(path));
+    }
+}
+
+void Output::flush()
+{
+    if (file_) {
+        writeList(*file_, buffer_);
+        buffer_.clear();
+        return;
+    }
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+    out_.flush();
+    if (!out_)
+        throw core::Error(msg::kCannotWriteStandardOutput);
+}
+
+// One list per value of the group column, in natural order of the values: every file is
+// planned (its name, its rows) before the first one is written.
+int writeGroups(const core::CellTable& table, const std::vector<int>& columns, int groupColumn,
+                const std::vector<int>& rows, const Options& options, std::ostream& err)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(options.folder, error))
+        throw core::Error(msg::folderMissing(shownFolder(options.folder)));
+    std::map<std::string, std::vector<int>, decltype(&core::naturalLess)> groups(core::naturalLess);
+    for (int r : rows) {
+        const std::string_view value = core::unmark(table.cell(groupColumn, r));
+        if (value.empty()) {
+            err << msg::kCliPrefix << msg::kNoGroupValueBefore << (options.titles ? r + 1 : r)
+                << msg::kNoGroupValueAfter;
+            return kFailure;
+        }
+        groups[std::string(value)].push_back(r);
+    }
+    struct Planned {
+        std::string name;
+        std::string path;
+        const std::vector<int>* rows;
+    };
+    std::vector<Planned> plan;
+    for (const auto& [value, groupRows] : groups) {
+        std::string name = msg::groupFileName(safeFileName(value));
+        plan.push_back({name, shownFolder(options.folder) + name, &groupRows});
+    }
+
+    const ListMaker maker(table, columns);
+    for (const Planned& file : plan) {
+        std::string bytes;
+        maker.write(*file.rows, [&](const std::string& piece) { bytes += piece; });
+        writeList(file.path, bytes);
+        err << file.name << ": " << file.rows->size()
+            << (file.rows->size() == 1 ? msg::kOneStudent : msg::kStudents);
+    }
+    return kSuccess;
+}
+
+// The whole table in memory: needed to sort, to group, for a list file written whole, and to
+// know the widest line of an input that cannot be read twice.
+int convertWithTable(const Options& options, Input& input, const Streams& io, csv::Charset charset)
+{
+    // Only "Automatic" is still open here; UTF-8 was converted as it was read.
+    std::string bytes = csv::toCp1252(input.readAll(), charset == csv::Charset::Automatic
+                                                           ? charset
+                                                           : csv::Charset::Windows1252);
+    core::CellTable table = [&] {
+        try {
+            return csv::buildTable(std::move(bytes), choicesFor(options), 0);
+        } catch (const core::Error& failure) {
+            if (std::string_view(failure.what()) == msg::kFileIsEmpty)
+                throw core::Error(msg::inputIsEmpty(input.name()));
+            throw;
+        }
+    }();
 
     std::vector<int> columns;
     for (const std::string& name : options.columns)
@@ -155,82 +307,263 @@ int convert(const Options& options, std::ostream& out, std::ostream& err)
         });
     }
 
-    if (groupColumn < 0) {
-        const ListMaker maker(table, columns);
-        if (options.output) {
-            std::string bytes;
-            maker.write(rows, [&](const std::string& piece) { bytes += piece; });
-            core::writeListFile(*options.output, bytes);
-        } else {
-            maker.write(rows, [&](const std::string& piece) {
-                out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-            });
-            out.flush();
-            if (!out)
-                throw core::Error(msg::kStreamWriteError);
+    markChosenCells(table, columns);
+    if (groupColumn >= 0)
+        return writeGroups(table, columns, groupColumn, rows, options, io.err);
+
+    const ListMaker maker(table, columns);
+    Output out(io.out, options);
+    maker.write(rows, [&](const std::string& piece) {
+        out.buffer() += piece;
+        out.maybeFlush();
+    });
+    out.flush();
+    return kSuccess;
+}
+
+// The fields of a line that holds neither a quote nor 0x0B, the bytes the quote and 0x0B rules
+// act on: the texts between the separators. A line that ends with the separator has no empty
+// last field; an empty line has no field. False, with no fields, for any other line. One pass
+// over the bytes: fields are short, so a plain loop beats a search call per field.
+bool cutPlain(char* p, char* end, std::optional<char> sep, std::vector<std::string_view>& fields)
+{
+    const size_t size = static_cast<size_t>(end - p);
+    if (!sep) {
+        if (std::memchr(p, '"', size) || std::memchr(p, '\x0b', size))
+            return false;
+        if (p != end)
+            fields.emplace_back(p, size);
+        return true;
+    }
+    const char s = *sep;
+    char* start = p;
+    for (; p != end; ++p) {
+        const char c = *p;
+        if (c == s) {
+            fields.emplace_back(start, static_cast<size_t>(p - start));
+            start = p + 1;
+        } else if (c == '"' || c == '\x0b') {
+            fields.clear();
+            return false;
         }
-        return kSuccess;
+    }
+    if (start != end)
+        fields.emplace_back(start, static_cast<size_t>(end - start));
+    return true;
+}
+
+// The number of fields of a line without quotes (0x0B changes no count); none when the line
+// holds a quote.
+std::optional<size_t> plainFieldCount(const char* p, const char* end, std::optional<char> sep)
+{
+    if (!sep)
+        return std::memchr(p, '"', static_cast<size_t>(end - p))
+                   ? std::nullopt
+                   : std::optional<size_t>(p != end ? 1 : 0);
+    const char s = *sep;
+    size_t count = 0;
+    // After the last separator, a field only when bytes follow it.
+    const bool lastField = p != end && end[-1] != s;
+    for (; p != end; ++p) {
+        const char c = *p;
+        count += c == s;
+        if (c == '"')
+            return std::nullopt;
+    }
+    return count + (lastField ? 1 : 0);
+}
+
+// Whether listing needs the number of fields of the widest line: to list every column, or to
+// check a column number. Fixed-width lines have as many parts as the splits make.
+bool widestLineNeeded(const Options& options)
+{
+    return !options.splits &&
+           (options.columns.empty() ||
+            std::any_of(options.columns.begin(), options.columns.end(), isNumber));
+}
+
+// Every row in file order, line by line: cut, marked and written as it is read, so memory
+// holds the longest line and fixed buffers (and, for a list file, the list). The bytes are those of
+// the table path. Needs to know the widest line when all columns are listed or columns are named by
+// number: then the input is read twice.
+int streamEveryRow(const Options& options, Input& input, const Streams& io)
+{
+    const csv::ImportChoices choices = choicesFor(options);
+    const bool fixed = choices.fixedWidth;
+    std::vector<int> splits = choices.splits;
+    std::sort(splits.begin(), splits.end());
+
+    std::optional<char> sep;
+    auto stream = std::make_unique<LineStream>(input, fixed);
+    if (!fixed)
+        sep = csv::separatorFor(stream->head(), choices);
+
+    // The fields of the current line: views into the line, or copies of texts the cutter made.
+    csv::FieldCutter cutter;
+    std::vector<std::string_view> fields;
+    std::vector<std::string> copies;
+    std::vector<std::pair<size_t, size_t>> copiedAt; // (field, copy)
+    const auto cutLine = [&](char* begin, char* end) {
+        fields.clear();
+        copiedAt.clear();
+        const auto add = [&](std::string_view field) {
+            if (field.empty() || (field.data() >= begin && field.data() < end)) {
+                fields.push_back(field);
+                return;
+            }
+            if (copiedAt.size() == copies.size())
+                copies.emplace_back();
+            copies[copiedAt.size()].assign(field);
+            copiedAt.emplace_back(fields.size(), copiedAt.size());
+            fields.emplace_back();
+        };
+        const size_t size = static_cast<size_t>(end - begin);
+        if (fixed) {
+            csv::cutFixed(std::string_view(begin, size), splits, true, add);
+        } else if (cutPlain(begin, end, sep, fields)) {
+            return;
+        } else {
+            cutter.cut(begin, end, sep, add);
+        }
+        for (const auto& [field, copy] : copiedAt)
+            fields[field] = copies[copy];
+    };
+
+    const bool needsWidth = widestLineNeeded(options);
+    int colCount = fixed ? static_cast<int>(splits.size()) + 1 : 1;
+    if (needsWidth) {
+        size_t widest = 1;
+        stream->each([&](char* begin, char* end) {
+            // Without quotes, counting the separators is enough.
+            if (const std::optional<size_t> count = plainFieldCount(begin, end, sep)) {
+                widest = std::max(widest, *count);
+                return;
+            }
+            cutLine(begin, end);
+            widest = std::max(widest, fields.size());
+        });
+        if (widest > static_cast<size_t>(INT_MAX))
+            throw core::Error(msg::inputTooLarge(input.name()));
+        colCount = static_cast<int>(widest);
+        input.rewind();
+        stream = std::make_unique<LineStream>(input, fixed);
     }
 
-    // One list per value of the group column, in natural order of the values. Every group is
-    // checked before any file is written.
-    std::map<std::string, std::vector<int>, decltype(&core::naturalLess)> groups(core::naturalLess);
-    for (int r : rows) {
-        const std::string_view value = core::unmark(table.cell(groupColumn, r));
-        if (value.empty()) {
-            err << msg::kCliPrefix << msg::kNoGroupValueBefore << (options.titles ? r + 1 : r)
-                << msg::kNoGroupValueAfter;
-            return kFailure;
+    std::vector<int> columns;
+    const auto resolve = [&] {
+        for (const std::string& name : options.columns) {
+            // Without the widest line, only titles are named: those of the first line.
+            const int searched =
+                needsWidth ? colCount : std::max(colCount, static_cast<int>(fields.size()));
+            columns.push_back(resolveColumn(name, searched, options.titles, [&](int c) {
+                return static_cast<size_t>(c) < fields.size() ? fields[static_cast<size_t>(c)]
+                                                              : std::string_view();
+            }));
         }
-        groups[std::string(value)].push_back(r);
-    }
-    const ListMaker maker(table, columns);
-    for (const auto& [value, groupRows] : groups) {
-        const std::string name = msg::groupFileName(safeFileName(value));
-        std::string bytes;
-        maker.write(groupRows, [&](const std::string& piece) { bytes += piece; });
-        std::string path = options.folder;
-        if (!path.empty() && path.back() != '/')
-            path += '/';
-        core::writeListFile(path + name, bytes);
-        err << name << ": " << groupRows.size()
-            << (groupRows.size() == 1 ? msg::kOneStudent : msg::kStudents);
-    }
+        if (columns.empty()) {
+            for (int c = 0; c < colCount; ++c)
+                columns.push_back(c);
+        }
+    };
+
+    Output out(io.out, options);
+    std::string& buffer = out.buffer();
+    long long lines = 0;
+    stream->each([&](char* begin, char* end) {
+        cutLine(begin, end);
+        if (lines++ == 0) {
+            // Titles are named by the first line; a title line is never listed.
+            resolve();
+            if (options.titles)
+                return;
+        }
+        for (int c : columns) {
+            const std::string_view text = static_cast<size_t>(c) < fields.size()
+                                              ? fields[static_cast<size_t>(c)]
+                                              : std::string_view();
+            buffer.append(text);
+            if (!core::isMarked(text))
+                buffer.push_back(core::kMarker);
+        }
+        buffer.append("\r\n");
+        out.maybeFlush();
+    });
+    if (lines == 0)
+        throw core::Error(msg::inputIsEmpty(input.name()));
+    out.flush();
     return kSuccess;
+}
+
+// The character set of an input that can be read twice, decided by reading it up to the first
+// byte that is not valid UTF-8; the input is then back at its start.
+csv::Charset detectCharset(Input& input)
+{
+    csv::Utf8Detector detector;
+    std::string piece(size_t{1} << 20, '\0');
+    while (const size_t got = input.read(piece.data(), piece.size()))
+        if (!detector.feed(std::string_view(piece.data(), got)))
+            break;
+    input.rewind();
+    return detector.isUtf8() ? csv::Charset::Utf8 : csv::Charset::Windows1252;
+}
+
+int convert(const Options& options, const Streams& io, Path path)
+{
+    Input input(options.input, io.in);
+    // UTF-8 is converted as it is read. "Automatic" on an input that can be read only once
+    // is decided on the whole text, which the table path reads anyway.
+    csv::Charset charset = options.charset;
+    if (charset == csv::Charset::Automatic && input.rewindable())
+        charset = detectCharset(input);
+    if (charset == csv::Charset::Utf8)
+        input.convertFromUtf8();
+    if (toStandardOutput(options) && io.outIsTerminal)
+        io.err << msg::kCliPrefix << msg::kTerminalHint;
+    const bool needsWidth = widestLineNeeded(options);
+    // A list file is written whole at the end: streaming spares it the table, not the list.
+    const bool streamable = !options.sortColumn && !options.groupColumn;
+    if (streamable && charset != csv::Charset::Automatic &&
+        (path == Path::Stream || (path == Path::Automatic && (input.rewindable() || !needsWidth))))
+        return streamEveryRow(options, input, io);
+    return convertWithTable(options, input, io, charset);
 }
 
 } // namespace
 
-int run(const Options& options, std::ostream& out, std::ostream& err)
+int run(const Options& options, const Streams& io, Path path)
 {
     if (options.help) {
-        out << helpText();
+        io.out << helpText();
+        return kSuccess;
+    }
+    if (options.version) {
+        io.out << msg::kAppTitle << " " << PLUVANA_VERSION << "\n";
         return kSuccess;
     }
     try {
-        return convert(options, out, err);
+        return convert(options, io, path);
     } catch (const UsageError& error) {
-        err << msg::kCliPrefix << error.what() << "\n";
+        io.err << msg::kCliPrefix << error.what() << "\n";
         return kWrongUse;
     } catch (const std::bad_alloc&) {
-        err << msg::kCliPrefix << msg::kOutOfMemory;
+        io.err << msg::kCliPrefix << msg::kOutOfMemory;
         return kFailure;
     } catch (const std::exception& error) {
-        err << msg::kCliPrefix << error.what() << "\n";
+        io.err << msg::kCliPrefix << error.what() << "\n";
         return kFailure;
     }
 }
 
-int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int main(const std::vector<std::string>& args, const Streams& io)
 {
     Options options;
     try {
         options = parseOptions(args);
     } catch (const UsageError& error) {
-        err << msg::kCliPrefix << error.what() << "\n" << msg::kSeeHelp;
+        io.err << msg::kCliPrefix << error.what() << "\n" << msg::kSeeHelp;
         return kWrongUse;
     }
-    return run(options, out, err);
+    return run(options, io);
 }
 
 } // namespace cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Options.h"
 
 #include "core/Messages.h"
@@ -55,6 +56,8 @@ Options parseOptions(const std::vector<std::string>& args)
         };
         if (arg == "-h" || arg == "--help") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--scheidingsteken") {
             const std::string& v = value();
             if (v == "auto")
@@ -107,7 +110,7 @@ Options parseOptions(const std::vector<std::string>& args)
             throw UsageError(msg::oneCsvFileOnly(arg));
         }
     }
-    if (options.help)
+    if (options.help || options.version)
         return options;
     if (options.input.empty())
         throw UsageError(msg::kGiveCsvFile);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "csvimport/rules/Encoding.h"
@@ -16,7 +17,7 @@ public:
 };
 
 struct Options {
-    std::string input;                      // the CSV file
+    std::string input;                      // the CSV file; "-" is standard input
     std::optional<char> separator;          // none: chosen automatically
     std::optional<std::vector<int>> splits; // fixed-width split positions, ascending
     bool titles = false;                    // the first line holds the column titles
@@ -24,10 +25,11 @@ struct Options {
     std::optional<std::string> sortColumn;
     std::optional<std::string> groupColumn;
     std::string folder;                // where the group lists go
-    std::optional<std::string> output; // -o: one list to this file
+    std::optional<std::string> output; // -o: one list to this file; "-" is standard output
     bool help = false;
     // --tekenset: the file's character set.
     csv::Charset charset = csv::Charset::Automatic;
+    bool version = false;
 };
 
 // Reads the arguments after the program's name. Throws UsageError.

@@ -193,11 +193,68 @@ inline constexpr const char* kGroupNeedsFolder =
 inline constexpr const char* kFolderNeedsGroup = "--map hoort bij --per-groep.";
 inline constexpr const char* kGroupOrOutput = "Kies --per-groep of -o, niet allebei.";
 
+// The name messages give standard input, read for the input file "-".
+inline constexpr const char* kStandardInput = "standaardinvoer";
+
+// Failures of the input and the output; each names its file.
+inline std::string cannotOpenInput(const std::string& name)
+{
+    return "Kan bestand niet openen: " + name;
+}
+
+inline std::string inputIsFolder(const std::string& name)
+{
+    return "Kan bestand niet openen: " + name + " (dat is een map)";
+}
+
+inline std::string cannotReadInput(const std::string& name)
+{
+    return "Kan bestand niet lezen: " + name;
+}
+
+inline std::string inputTooLarge(const std::string& name)
+{
+    return "Bestand is te groot: " + name;
+}
+
+inline std::string inputIsEmpty(const std::string& name)
+{
+    return "Bestand is leeg: " + name;
+}
+
+// A folder as given, shown with a slash at its end: "Map bestaat niet: lijsten/".
+inline std::string folderMissing(const std::string& folder)
+{
+    return "Map bestaat niet: " + folder;
+}
+
+inline std::string cannotCreateList(const std::string& path)
+{
+    return "Kan bestand niet maken: " + path;
+}
+
+inline std::string cannotWriteList(const std::string& path)
+{
+    return "Kan bestand niet schrijven: " + path;
+}
+
+inline constexpr const char* kCannotWriteStandardOutput =
+    "Kan niet schrijven naar standaarduitvoer";
+
+// On standard error when the list goes to a terminal.
+inline constexpr const char* kTerminalHint =
+    "deze bytes (Windows-1252, 0xA0 na elke cel) horen in een .zbr-bestand: gebruik "
+    "-o BESTAND.zbr.\n";
+
 inline constexpr const char* kCliHelp = R"(Gebruik: pluvana-lijst [opties] BESTAND.csv
+       pluvana-lijst [opties] -
 
 Maakt van een CSV-bestand met leerlinggegevens een leerlingenlijst (.zbr): één regel per
-leerling, Windows-1252, regels gescheiden door CR LF. Zonder opties komt elke rij met al zijn
-kolommen in de lijst, op standaarduitvoer.
+leerling. Zonder opties komt elke rij met al zijn kolommen in de lijst, op standaarduitvoer.
+"-" als bestand leest standaardinvoer (ook een pijp of /dev/stdin kan).
+
+De lijst is Windows-1252: na elke cel staat het onzichtbare teken 0xA0 (het selectieteken
+van Pluvana), en regels zijn gescheiden door CR LF. Die bytes horen in een .zbr-bestand.
 
 Opties:
   --scheidingsteken X  het scheidingsteken: auto (standaard: kies zelf), ';', ',', '-', '_',
@@ -215,8 +272,10 @@ Opties:
   --sorteer KOLOM      sorteer de leerlingen op deze kolom (nummer of titel), zoals een klik
                        op een kolomtitel in Pluvana: "groep 9" komt voor "groep 10"
   --per-groep KOLOM    maak één lijst per waarde van deze kolom: groep<waarde>.zbr
-  --map MAP            de map waarin --per-groep de lijsten zet
+  --map MAP            de (bestaande) map waarin --per-groep de lijsten zet
   -o BESTAND           schrijf de lijst naar dit bestand in plaats van naar standaarduitvoer
+                       (-o - is standaarduitvoer)
+  --version            toon de versie
   -h, --help           toon deze hulp
 
 Afsluitcode: 0 gelukt, 1 fout bij lezen of schrijven, 2 verkeerd gebruik.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders an SVG picture into a square PNG with a transparent background:
 //   pluvana-svgtopng <picture.svg> <picture.png> <size>
 // The build uses it to make the program's icon in every size the desktop asks for.

@@ -10,6 +10,7 @@ packages=(
     xvfb xauth xdotool x11-utils
     libbenchmark-dev
     desktop-file-utils appstream
+    dpkg-dev lintian man-db bash-completion
 )
 
 missing=()

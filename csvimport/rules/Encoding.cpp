@@ -115,6 +115,67 @@ bool looksLikeUtf8(std::string_view bytes, bool cutShort)
     return multiByte;
 }
 
+bool Utf8Detector::feed(std::string_view piece)
+{
+    if (bom_ || invalid_)
+        return false;
+    const auto* s = reinterpret_cast<const unsigned char*>(piece.data());
+    const size_t n = piece.size();
+    for (size_t k = 0; started_ < 3 && k < n; ++k)
+        start_[started_++] = s[k];
+    if (started_ == 3 && std::memcmp(start_, kBom, 3) == 0) {
+        bom_ = true;
+        return false;
+    }
+    size_t i = 0;
+    if (carried_ > 0) {
+        // Complete the sequence the last piece ended in.
+        unsigned char joined[4];
+        std::memcpy(joined, carry_, carried_);
+        const size_t taken = std::min(n, 4 - carried_);
+        std::memcpy(joined + carried_, s, taken);
+        char32_t cp;
+        const int len = decodeOne(joined, carried_ + taken, cp);
+        if (len == kInvalid) {
+            invalid_ = true;
+            return false;
+        }
+        if (len == kIncomplete) {
+            std::memcpy(carry_ + carried_, s, taken);
+            carried_ += taken;
+            return true;
+        }
+        multiByte_ = true;
+        i = static_cast<size_t>(len) - carried_;
+        carried_ = 0;
+    }
+    while (i < n) {
+        i += asciiRun(s + i, n - i);
+        if (i >= n)
+            break;
+        char32_t cp;
+        const int len = decodeOne(s + i, n - i, cp);
+        if (len == kInvalid) {
+            invalid_ = true;
+            return false;
+        }
+        if (len == kIncomplete) {
+            carried_ = n - i;
+            std::memcpy(carry_, s + i, carried_);
+            return true;
+        }
+        multiByte_ = true;
+        i += static_cast<size_t>(len);
+    }
+    return true;
+}
+
+bool Utf8Detector::isUtf8() const
+{
+    // A sequence cut off by the end of the text is not valid UTF-8.
+    return bom_ || (!invalid_ && carried_ == 0 && multiByte_);
+}
+
 bool isUtf8(std::string_view bytes, Charset charset, bool cutShort)
 {
     switch (charset) {

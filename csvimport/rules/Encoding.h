@@ -20,6 +20,26 @@ enum class Charset {
 // at their end counts as valid.
 bool looksLikeUtf8(std::string_view bytes, bool cutShort = false);
 
+// looksLikeUtf8 for a text read piece by piece: feed every piece in order (a sequence may be
+// split between pieces), then ask the answer. Stops looking at the first byte that is not
+// valid UTF-8.
+class Utf8Detector {
+public:
+    // Looks at the next piece; false once the answer is known and no more pieces are needed.
+    bool feed(std::string_view piece);
+    // Whether the whole text fed is taken as UTF-8.
+    bool isUtf8() const;
+
+private:
+    unsigned char start_[3] = {};
+    size_t started_ = 0; // bytes of the text's start seen, up to 3, to find a byte-order mark
+    bool bom_ = false;
+    bool invalid_ = false;
+    bool multiByte_ = false;
+    unsigned char carry_[4] = {};
+    size_t carried_ = 0; // bytes of a sequence cut off at the end of the last piece
+};
+
 // Whether the bytes are to be converted from UTF-8 under `charset`.
 bool isUtf8(std::string_view bytes, Charset charset, bool cutShort = false);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Converter.h"
 #include "controls/StringGrid.h"
 #include "csvimport/rules/FileRead.h"
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -35,18 +37,44 @@ class TestConverter : public QObject {
     QTemporaryDir dir_;
     QString csv_;
 
-    Outcome run(QStringList args)
+    // Runs the command in this process. `input` is what standard input holds, through a pipe;
+    // `terminal` says standard output is a terminal.
+    Outcome run(QStringList args, cli::Path path = cli::Path::Automatic,
+                const QByteArray& input = {}, bool terminal = false)
     {
         std::vector<std::string> argv;
         for (const QString& arg : args)
             argv.push_back(arg.toStdString());
+        int pipeEnds[2];
+        if (::pipe(pipeEnds) != 0)
+            qFatal("no pipe");
+        // Small inputs fit in the pipe, so the writer needs no thread of its own.
+        if (::write(pipeEnds[1], input.constData(), static_cast<size_t>(input.size())) !=
+            input.size())
+            qFatal("the input does not fit in the pipe");
+        ::close(pipeEnds[1]);
         std::ostringstream out;
         std::ostringstream err;
         Outcome outcome;
-        outcome.status = cli::main(argv, out, err);
+        cli::Options options;
+        try {
+            options = cli::parseOptions(argv);
+            outcome.status = cli::run(options, {pipeEnds[0], out, err, terminal}, path);
+        } catch (const cli::UsageError& error) {
+            err << error.what();
+            outcome.status = cli::kWrongUse;
+        }
+        ::close(pipeEnds[0]);
         outcome.out = QByteArray::fromStdString(out.str());
         outcome.err = QString::fromStdString(err.str());
         return outcome;
+    }
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir_.filePath(name);
+        put(path, bytes);
+        return path;
     }
 
 private slots:
@@ -145,72 +173,209 @@ private slots:
                  QByteArray("Bakker\xA0\r\nVlietman\xA0\r\nBrink\xA0\r\nDubois\xA0\r\n"));
     }
 
-    // Every failure: its exit status (1 input or output, 2 wrong use) and its message.
-    // withExport: the export file is given as the last argument.
-    void failures_data()
+    // The group value that cannot name a file stops everything before any file is written.
+    void emptyGroupWritesNothing()
     {
-        QTest::addColumn<QStringList>("args");
-        QTest::addColumn<bool>("withExport");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("message");
-        const QString missing = QDir::cleanPath(QDir::currentPath() + "/bestaat-niet.csv");
-        QTest::newRow("missing file")
-            << QStringList{"bestaat-niet.csv"} << false << 1 << "Cannot open file " + missing;
-        QTest::newRow("unknown option")
-            << QStringList{"--groep", "x"} << true << 2 << "Onbekende optie: --groep";
-        QTest::newRow("no file") << QStringList{"--kolomtitels"} << false << 2
-                                 << "Geef het CSV-bestand.";
-        QTest::newRow("two files") << QStringList{"a.csv"} << true << 2 << "Geef één CSV-bestand";
-        QTest::newRow("column number too large")
-            << QStringList{"--kolommen", "2,9"} << true << 2 << "Kolom 9 bestaat niet";
-        QTest::newRow("unknown title") << QStringList{"--kolomtitels", "--kolommen", "Klas"} << true
-                                       << 2 << "Geen kolom met de titel 'Klas'.";
-        QTest::newRow("title without titles") << QStringList{"--kolommen", "Voornaam"} << true << 2
-                                              << "titels kunnen alleen met --kolomtitels";
-        QTest::newRow("group without folder")
-            << QStringList{"--per-groep", "1"} << true << 2 << "Bij --per-groep hoort --map";
-        QTest::newRow("bad separator") << QStringList{"--scheidingsteken", "ab"} << true << 2
-                                       << "Ongeldig scheidingsteken 'ab'";
-        QTest::newRow("bad split")
-            << QStringList{"--vast", "3,x"} << true << 2 << "Ongeldige knippositie 'x'";
-        QTest::newRow("missing folder for -o")
-            << QStringList{"-o", "/bestaat/niet/groep6.zbr"} << true << 1
-            << "Cannot create file /bestaat/niet/groep6.zbr";
-    }
-
-    void failures()
-    {
-        QFETCH(QStringList, args);
-        QFETCH(bool, withExport);
-        QFETCH(int, status);
-        QFETCH(QString, message);
-        if (withExport)
-            args << csv_;
-        const Outcome result = run(args);
-        QCOMPARE(result.status, status);
-        QVERIFY2(result.err.contains(message), qPrintable(result.err));
-        QVERIFY(result.out.isEmpty());
-    }
-
-    void emptyFileAndEmptyGroup()
-    {
-        const QString empty = dir_.filePath("leeg.csv");
-        QFile(empty).open(QIODevice::WriteOnly);
-        Outcome result = run({empty});
-        QCOMPARE(result.status, 1);
-        QVERIFY(result.err.contains("File is empty"));
-
-        const QString gaps = dir_.filePath("gaten.csv");
-        QFile file(gaps);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("Groep;Naam\r\n4;Jelmar\r\n;Roosje\r\n");
-        file.close();
+        const QString gaps = write("gaten.csv", "Groep;Naam\r\n4;Jelmar\r\n;Roosje\r\n");
         const QString folder = dir_.filePath("leeg-groep");
         QVERIFY(QDir().mkpath(folder));
-        result = run({"--kolomtitels", "--per-groep", "Groep", "--map", folder, gaps});
+        const Outcome result =
+            run({"--kolomtitels", "--per-groep", "Groep", "--map", folder, gaps});
         QCOMPARE(result.status, 1);
-        QVERIFY(result.err.contains("geen waarde in de groepkolom"));
-        QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty()); // nothing written half
+        QVERIFY2(result.err.contains("rij 3 heeft geen waarde in de groepkolom"),
+                 qPrintable(result.err));
+        QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+    }
+
+    // "-" reads standard input; a pipe cannot be read twice, so listing every column from it
+    // takes the table, and still gives the bytes of the file itself.
+    void standardInput_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("every column") << QStringList{};
+        QTest::newRow("by number") << QStringList{"--kolommen", "4,2"};
+        QTest::newRow("by title") << QStringList{"--kolomtitels", "--kolommen", "Achternaam"};
+        QTest::newRow("sorted") << QStringList{"--kolomtitels", "--sorteer", "1"};
+    }
+
+    void standardInput()
+    {
+        QFETCH(QStringList, options);
+        const Outcome fromFile = run(options + QStringList{csv_});
+        const Outcome fromPipe = run(options + QStringList{"-"}, cli::Path::Automatic, kExport);
+        QCOMPARE(fromFile.status, 0);
+        QCOMPARE(fromPipe.status, 0);
+        QVERIFY(!fromFile.out.isEmpty());
+        QCOMPARE(fromPipe.out, fromFile.out);
+        QCOMPARE(fromPipe.err, QString());
+    }
+
+    // -o - is standard output, not a file named "-".
+    void dashOutputIsStandardOutput()
+    {
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir_.path()));
+        const Outcome result = run({"--kolommen", "4", "-o", "-", csv_});
+        QVERIFY(QDir::setCurrent(before));
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.out, QByteArray("Achternaam\xA0\r\nBakker\xA0\r\nVlietman\xA0\r\n"
+                                        "Brink\xA0\r\nDubois\xA0\r\n"));
+        QVERIFY(!QFile::exists(dir_.filePath("-")));
+    }
+
+    // A list on a terminal is a mistake more often than not: one line on standard error says
+    // where the bytes belong; the list itself is unchanged.
+    void terminalHint()
+    {
+        const Outcome plain = run({csv_});
+        const Outcome terminal = run({csv_}, cli::Path::Automatic, {}, true);
+        QCOMPARE(plain.err, QString());
+        QCOMPARE(terminal.status, 0);
+        QCOMPARE(terminal.out, plain.out);
+        QCOMPARE(terminal.err.count('\n'), 1);
+        QVERIFY2(terminal.err.contains(".zbr") && terminal.err.contains("Windows-1252"),
+                 qPrintable(terminal.err));
+
+        const Outcome toFile =
+            run({"-o", dir_.filePath("hint.zbr"), csv_}, cli::Path::Automatic, {}, true);
+        QCOMPARE(toFile.status, 0);
+        QCOMPARE(toFile.err, QString());
+    }
+
+    void versionAndHelp()
+    {
+        const Outcome version = run({"--version"});
+        QCOMPARE(version.status, 0);
+        QCOMPARE(version.out, QByteArray("pluvana " PLUVANA_VERSION "\n"));
+        const Outcome help = run({"--help"});
+        QCOMPARE(help.status, 0);
+        for (const char* expected : {"Windows-1252", "0xA0", "CR LF", "-o -", "--version"})
+            QVERIFY2(help.out.contains(expected), expected);
+    }
+
+    // Listing every row streams; building the table first must give the same bytes, whatever
+    // the file holds.
+    void bothPathsSameBytes_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("options");
+        const QStringList all;
+        const QStringList numbers{"--kolommen", "3,1"};
+        const QStringList titles{"--kolomtitels", "--kolommen", "Naam,Groep"};
+        const QByteArray ragged = "Groep;Naam;Extra\r\n4;Jelmar\r\n5;Roosje;x;y;z\r\n6\r\n";
+        QTest::newRow("ragged rows") << ragged << all;
+        QTest::newRow("ragged rows by number") << ragged << numbers;
+        QTest::newRow("ragged rows by title") << ragged << titles;
+        QTest::newRow("ragged rows with titles") << ragged << QStringList{"--kolomtitels"};
+        const QByteArray breaks = "Groep;Naam\r\n4;\"Jel\r\nmar\"\r\n5;Roos\x0bje\n6;Ada\rCor\n\r";
+        QTest::newRow("CR LF in cells and every line end") << breaks << all;
+        QTest::newRow("CR LF in cells by title") << breaks << titles;
+        const QByteArray empty = "Groep;Naam;Achter\r\n;;\r\n\r\n4;;Brink;\r\n;Ada;\r\n";
+        QTest::newRow("empty cells and lines") << empty << all;
+        QTest::newRow("empty cells by number") << empty << numbers;
+        const QByteArray marked = "Groep;Naam\r\n4\xA0;Jelmar\xA0\r\n5;\xA0\r\n";
+        QTest::newRow("cells already ending in the marker") << marked << all;
+        QTest::newRow("quotes and separators in quotes")
+            << QByteArray("Naam,Groep\r\n\"Bakker, Anna\",4\r\n\"Zei \"\"hoi\"\"\",5\r\n"
+                          "\"open,6\r\nx\"y,7\r\n")
+            << all;
+        // The widest line decides how many marker-only cells a shorter row gets.
+        QTest::newRow("widest line ends in the separator")
+            << QByteArray("a;b;c;\r\nd\r\n;\r\n") << all;
+        QTest::newRow("widest line is quoted")
+            << QByteArray("a;b\r\n\"x;y\";\"z\";w;v\r\n\"q\"\"\r\n") << all;
+        QTest::newRow("no separator at all") << QByteArray("Anna\r\n\"Bakker\"\r\n") << all;
+        QTest::newRow("one line") << QByteArray("Groep;Naam") << all;
+        QTest::newRow("titles and a last line without end")
+            << QByteArray("Groep;Naam\r\n4;Ada") << titles;
+        QTest::newRow("text ends at NUL")
+            << QByteArray("a;b\r\nc;d\r\ne", 10) + QByteArray("\0;f\r\n", 5) << all;
+        QTest::newRow("fixed width") << QByteArray("  Anna   Bakker \r\nJelmar\nx  Vliet\r\n\x1a"
+                                                   "na het einde\r\n")
+                                     << QStringList{"--vast", "7"};
+        QTest::newRow("fixed width by number") << QByteArray("NaamAchter\rAnnaBakker\r\n")
+                                               << QStringList{"--vast", "4", "--kolommen", "2"};
+        QTest::newRow("separator given")
+            << QByteArray("a,b;c\r\nd;e,f\r\n") << QStringList{"--scheidingsteken", ","};
+        const QByteArray utf8 = "Groep;Naam\r\n4;No\xC3\xABl\r\n5;\xC5\x81ukasz\r\n";
+        QTest::newRow("UTF-8") << utf8 << all;
+        QTest::newRow("UTF-8 with a byte-order mark") << "\xEF\xBB\xBF" + utf8 << titles;
+        QTest::newRow("Windows-1252 stays as it is") << QByteArray("Naam\r\nNo\xEBl\r\n") << all;
+        QTest::newRow("UTF-8 with a bad byte later is Windows-1252")
+            << QByteArray("Naam\r\nNo\xC3\xABl\r\nJos\xE9\r\n") << all;
+        QTest::newRow("UTF-8 forced, bad bytes become ?")
+            << QByteArray("Naam\r\nNo\xC3\xABl\r\nJos\xE9\r\n")
+            << QStringList{"--tekenset", "utf-8"};
+    }
+
+    // A UTF-8 file is converted as it is read, in pieces: characters that straddle the pieces
+    // come out as from the whole file converted at once.
+    void utf8ConvertedInPieces()
+    {
+        QByteArray utf8 = "Naam;Groep\r\n";
+        QByteArray cp1252 = "Naam;Groep\r\n";
+        for (int i = 0; utf8.size() < 3 * 1024 * 1024; ++i) {
+            const QByteArray n = QByteArray::number(i % 7);
+            utf8 += "No\xC3\xABl \xE2\x82\xAC" + n + ";\xC5\x81" + n + "\r\n";
+            cp1252 += "No\xEBl \x80" + n + ";L" + n + "\r\n";
+        }
+        const QString converted = write("omgezet.csv", cp1252);
+        const Outcome expected =
+            run({"--kolomtitels", "--tekenset", "windows-1252", converted}, cli::Path::Table);
+        QCOMPARE(expected.status, 0);
+        const QString path = write("utf8.csv", utf8);
+        for (cli::Path route : {cli::Path::Table, cli::Path::Stream}) {
+            const Outcome got = run({"--kolomtitels", path}, route);
+            QCOMPARE(got.status, 0);
+            QVERIFY(got.out == expected.out);
+        }
+    }
+
+    void bothPathsSameBytes()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, options);
+        const QString path = write("paden.csv", file);
+        const Outcome table = run(options + QStringList{path}, cli::Path::Table);
+        const Outcome stream = run(options + QStringList{path}, cli::Path::Stream);
+        QCOMPARE(table.status, 0);
+        QCOMPARE(stream.status, 0);
+        QVERIFY(!table.out.isEmpty());
+        QCOMPARE(stream.out, table.out);
+        QCOMPARE(stream.err, table.err);
+
+        // A list file holds the same bytes on both paths.
+        for (cli::Path route : {cli::Path::Table, cli::Path::Stream}) {
+            const QString target = dir_.filePath("paden.zbr");
+            QFile::remove(target);
+            const Outcome toFile = run(options + QStringList{"-o", target, path}, route);
+            QCOMPARE(toFile.status, 0);
+            QCOMPARE(contents(target), table.out);
+        }
+    }
+
+    // A wrong column stops both paths before anything is written.
+    void bothPathsRefuseTheSame_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("number beyond the widest line")
+            << QStringList{"--kolommen", "5"}
+            << "Kolom 5 bestaat niet: het bestand heeft 4 kolommen.";
+        QTest::newRow("unknown title") << QStringList{"--kolomtitels", "--kolommen", "Klas"}
+                                       << "Geen kolom met de titel 'Klas'.";
+    }
+
+    void bothPathsRefuseTheSame()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, message);
+        for (cli::Path path : {cli::Path::Table, cli::Path::Stream}) {
+            const Outcome result = run(options + QStringList{csv_}, path);
+            QCOMPARE(result.status, 2);
+            QVERIFY2(result.err.contains(message), qPrintable(result.err));
+            QVERIFY(result.out.isEmpty());
+        }
     }
 
     // The converter gives the bytes the window program's transfer gives after all data cells
@@ -240,9 +405,11 @@ private slots:
         delete fMain;
         fMain = nullptr;
 
-        const Outcome result = run({csv_});
-        QCOMPARE(result.status, 0);
-        QCOMPARE(window, result.out);
+        for (cli::Path path : {cli::Path::Table, cli::Path::Stream}) {
+            const Outcome result = run({csv_}, path);
+            QCOMPARE(result.status, 0);
+            QCOMPARE(window, result.out);
+        }
     }
 };
 

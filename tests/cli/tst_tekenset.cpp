@@ -25,7 +25,7 @@ class TestTekenset : public QObject {
         std::ostringstream out;
         std::ostringstream err;
         Outcome outcome;
-        outcome.status = cli::main(argv, out, err);
+        outcome.status = cli::main(argv, cli::Streams{-1, out, err, false});
         outcome.out = QByteArray::fromStdString(out.str());
         outcome.err = QString::fromStdString(err.str());
         return outcome;

@@ -1,5 +1,7 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -P check_install.cmake with BUILD_DIR, PREFIX, APP_ID, VERSION, ICON_SVG, ICON_SIZES,
-# BINDIR, DATADIR, WITH_LIJST and optionally DESKTOP_FILE_VALIDATE and APPSTREAMCLI set.
+# BINDIR, DATADIR, MANDIR, WITH_LIJST, HOMEPAGE and optionally DESKTOP_FILE_VALIDATE,
+# APPSTREAMCLI, MAN and GZIP set.
 
 
 cmake_minimum_required(VERSION 3.25)
@@ -49,10 +51,26 @@ if(NOT EXISTS ${desktop})
 else()
     file(STRINGS ${desktop} lines ENCODING UTF-8)
     foreach(expected "Type=Application" "Name=Pluvana" "Exec=pluvana" "Icon=${APP_ID}"
-                     "Categories=Education;Office;" "Terminal=false"
-                     "StartupWMClass=pluvana")
+                     "Terminal=false" "StartupWMClass=pluvana")
         if(NOT expected IN_LIST lines)
             fail("desktop entry lacks '${expected}'")
+        endif()
+    endforeach()
+    # Exactly one main category, or menus show the entry once under each of them.
+    set(main_categories AudioVideo Audio Video Development Education Game Graphics Network Office
+                        Science Settings System Utility)
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^Categories=(.*)")
+            set(categories "${CMAKE_MATCH_1}")
+            set(mains)
+            foreach(category IN LISTS categories)
+                if(category IN_LIST main_categories)
+                    list(APPEND mains ${category})
+                endif()
+            endforeach()
+            if(NOT mains STREQUAL "Education")
+                fail("the desktop entry's main categories are '${mains}', expected only Education")
+            endif()
         endif()
     endforeach()
     foreach(line IN LISTS lines)
@@ -108,8 +126,7 @@ else()
     file(READ ${metainfo} xml)
     foreach(expected "<id>${APP_ID}</id>"
                      "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>"
-                     "<release version=\"${VERSION}\"" "<summary>" "<summary xml:lang=\"nl\">"
-                     "<screenshot type=\"default\">")
+                     "<release version=\"${VERSION}\"" "<summary>" "<summary xml:lang=\"nl\">")
         string(FIND "${xml}" "${expected}" at)
         if(at EQUAL -1)
             fail("metainfo lacks '${expected}'")
@@ -117,6 +134,90 @@ else()
     endforeach()
     if(xml MATCHES "@[A-Z_]+@")
         fail("metainfo has an unfilled placeholder ${CMAKE_MATCH_0}")
+    endif()
+    string(FIND "${xml}" "<project_license>GPL-3.0-or-later</project_license>" at)
+    if(at EQUAL -1)
+        fail("metainfo names no project licence GPL-3.0-or-later")
+    endif()
+    # Without a web site the metainfo names no address at all.
+    if(NOT HOMEPAGE AND xml MATCHES "<url|<image|https?:")
+        fail("metainfo names an address though no web site is set: '${CMAKE_MATCH_0}'")
+    elseif(HOMEPAGE AND NOT xml MATCHES "<image>${HOMEPAGE}")
+        fail("metainfo shows no screenshot at ${HOMEPAGE}")
+    endif()
+endif()
+
+# The screenshot ships in the package.
+set(screenshot ${PREFIX}/${DATADIR}/pluvana/hoofdvenster.png)
+if(NOT EXISTS ${screenshot})
+    fail("no screenshot ${DATADIR}/pluvana/hoofdvenster.png")
+else()
+    file(READ ${screenshot} header LIMIT 8 HEX)
+    if(NOT header STREQUAL "89504e470d0a1a0a")
+        fail("the screenshot is not a PNG")
+    endif()
+endif()
+
+# The documents Debian's policy asks for: the licence terms in the machine-readable format,
+# the changelog of this version, compressed.
+set(docdir ${PREFIX}/${DATADIR}/doc/pluvana)
+if(NOT EXISTS ${docdir}/copyright)
+    fail("no ${DATADIR}/doc/pluvana/copyright")
+else()
+    file(STRINGS ${docdir}/copyright copyright ENCODING UTF-8)
+    list(GET copyright 0 first)
+    if(NOT first MATCHES "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+        fail("the copyright file is not in the machine-readable format: '${first}'")
+    endif()
+    if(NOT "License: GPL-3.0-or-later" IN_LIST copyright)
+        fail("the copyright file does not name GPL-3.0-or-later")
+    endif()
+endif()
+if(NOT GZIP)
+    message(STATUS "gzip is not installed: the compressed documents are not read")
+elseif(NOT EXISTS ${docdir}/changelog.gz)
+    fail("no ${DATADIR}/doc/pluvana/changelog.gz")
+else()
+    execute_process(COMMAND ${GZIP} -dc ${docdir}/changelog.gz RESULT_VARIABLE rc
+                    OUTPUT_VARIABLE changelog ERROR_VARIABLE error)
+    if(NOT rc EQUAL 0 OR NOT changelog MATCHES "^pluvana \\(${VERSION}\\) ")
+        fail("changelog.gz does not start with this version ${VERSION}: ${error}")
+    endif()
+endif()
+
+# The manual pages, compressed, readable by man without a warning.
+set(pages pluvana)
+if(WITH_LIJST)
+    list(APPEND pages pluvana-lijst)
+endif()
+foreach(page IN LISTS pages)
+    set(file ${PREFIX}/${MANDIR}/man1/${page}.1.gz)
+    if(NOT EXISTS ${file})
+        fail("no manual page ${MANDIR}/man1/${page}.1.gz")
+    elseif(NOT MAN)
+        message(STATUS "man is not installed: ${page}.1 is not read")
+    else()
+        execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 MANWIDTH=80
+                                ${MAN} --warnings -E UTF-8 -l ${file}
+                        RESULT_VARIABLE rc OUTPUT_VARIABLE text ERROR_VARIABLE warnings)
+        if(NOT rc EQUAL 0 OR warnings)
+            fail("man -l ${page}.1.gz: ${rc} ${warnings}")
+        elseif(NOT text MATCHES "NAAM" OR NOT text MATCHES "${page}")
+            fail("the manual page ${page}.1 has no NAAM section naming ${page}:\n${text}")
+        endif()
+    endif()
+endforeach()
+
+# Completion of pluvana-lijst in bash, where bash-completion looks for it.
+if(WITH_LIJST)
+    set(completion ${PREFIX}/${DATADIR}/bash-completion/completions/pluvana-lijst)
+    if(NOT EXISTS ${completion})
+        fail("no bash completion for pluvana-lijst")
+    else()
+        execute_process(COMMAND bash -n ${completion} RESULT_VARIABLE rc ERROR_VARIABLE error)
+        if(NOT rc EQUAL 0)
+            fail("the bash completion does not parse: ${error}")
+        endif()
     endif()
 endif()
 
@@ -140,7 +241,8 @@ elseif(EXISTS ${metainfo})
         else()
             set(target ${PREFIX})
         endif()
-        execute_process(COMMAND ${APPSTREAMCLI} ${what} --no-net --strict ${target}
+        # With the network allowed, as a software centre validates.
+        execute_process(COMMAND ${APPSTREAMCLI} ${what} --strict ${target}
                         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
         message(STATUS "appstreamcli ${what}: ${out}")
         if(NOT rc EQUAL 0)
