@@ -1,11 +1,12 @@
 // The list writer's file-system calls on this machine. The only file of core/ that talks to
-// the operating system.
+// the operating system about files.
 #include "core/ListFile.h"
 
 #include <cerrno>
-#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,38 +23,73 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+FileSystem::Folder folderState(const std::string& path)
+{
+    struct stat info {};
+    const std::string folder = folderOf(path);
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return FileSystem::Folder::Missing;
+    // access() also answers for a folder on a read-only file system, for the superuser too.
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 ? FileSystem::Folder::Writable
+                                                      : FileSystem::Folder::ReadOnly;
+}
+
+// A file without any write permission is read-only, also for the superuser.
+bool mayWrite(const std::string& path, const struct stat& info)
+{
+    return (info.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
+}
+
 class PosixFileSystem final : public FileSystem {
 public:
-    Target inspect(const std::string& path) override
+    Target inspect(const std::string& path, bool followLink) override
     {
         Target target;
         target.realPath = path;
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0)
+        if (::lstat(path.c_str(), &info) != 0) {
+            target.nameTooLong = errno == ENAMETOOLONG;
+            target.folder = folderState(path);
             return target;
+        }
         if (S_ISLNK(info.st_mode)) {
+            if (!followLink) {
+                target.kind = Kind::Link;
+                target.folder = folderState(path);
+                return target;
+            }
             // Write the file the link names and keep the link.
             if (char* real = ::realpath(path.c_str(), nullptr)) {
                 target.realPath = real;
                 std::free(real);
             }
-            if (::stat(target.realPath.c_str(), &info) != 0)
+            if (::stat(target.realPath.c_str(), &info) != 0) {
+                // A link to nothing: the file is made where the link's name says.
+                target.nameTooLong = errno == ENAMETOOLONG;
+                target.folder = folderState(target.realPath);
                 return target;
+            }
         }
-        target.exists = true;
-        // A file without any write permission is read-only, also for the superuser.
-        target.replaceable = S_ISREG(info.st_mode) && (info.st_mode & 0222) != 0 &&
-                             ::access(target.realPath.c_str(), W_OK) == 0;
+        target.folder = folderState(target.realPath);
+        target.links = static_cast<unsigned long>(info.st_nlink);
+        if (S_ISDIR(info.st_mode)) {
+            target.kind = Kind::Folder;
+        } else {
+            target.kind = S_ISREG(info.st_mode) ? Kind::File : Kind::Other;
+            target.writable = mayWrite(target.realPath, info);
+        }
         return target;
     }
 
     int createBeside(const std::string& path, std::string& newPath) override
     {
+        // A short name, so that a target of any length the file system takes can be saved.
+        static std::mt19937 random{std::random_device{}()};
         const std::string folder = folderOf(path);
-        const std::string base = path.substr(path.find_last_of('/') + 1);
         for (unsigned attempt = 0; attempt < 100; ++attempt) {
-            newPath = folder + "/." + base + "." + std::to_string(::getpid()) + "-" +
-                      std::to_string(attempt) + ".tmp";
+            char name[16];
+            std::snprintf(name, sizeof name, ".%08x.tmp", static_cast<unsigned>(random()));
+            newPath = folder + "/" + name;
             const int file = ::open(newPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (file >= 0 || errno != EEXIST)
                 return file;
@@ -61,15 +97,28 @@ public:
         return -1;
     }
 
-    bool copyPermissions(const std::string& original, int file) override
+    bool keepOwnership(const std::string& original, int file) override
     {
-        struct stat info {};
-        if (::stat(original.c_str(), &info) != 0)
+        struct stat old {};
+        struct stat now {};
+        if (::stat(original.c_str(), &old) != 0 || ::fstat(file, &now) != 0)
             return false;
-        // Only the superuser may give the file another owner; a plain user keeps it.
-        if (::geteuid() == 0 && ::fchown(file, info.st_uid, info.st_gid) != 0)
+        // Owner and group first: changing them may clear the set-id bits of the mode.
+        if ((old.st_uid != now.st_uid || old.st_gid != now.st_gid) &&
+            ::fchown(file, old.st_uid, old.st_gid) != 0)
             return false;
-        return ::fchmod(file, info.st_mode & 07777) == 0;
+        return ::fchmod(file, old.st_mode & 07777) == 0 && ::fstat(file, &now) == 0 &&
+               (now.st_mode & 07777) == (old.st_mode & 07777);
+    }
+
+    int openExisting(const std::string& path, bool followLink) override
+    {
+        return ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    }
+
+    bool reserve(int file, std::size_t size) override
+    {
+        return ::posix_fallocate(file, 0, static_cast<off_t>(size)) == 0;
     }
 
     std::size_t write(int file, const char* data, std::size_t size) override
@@ -86,7 +135,19 @@ public:
         return done;
     }
 
-    bool flush(int file) override { return ::fsync(file) == 0; }
+    bool truncate(int file, std::size_t size) override
+    {
+        return ::ftruncate(file, static_cast<off_t>(size)) == 0;
+    }
+
+    bool flush(int file) override
+    {
+        // Devices and pipes cannot be flushed; their bytes are gone once written.
+        struct stat info {};
+        if (::fstat(file, &info) == 0 && !S_ISREG(info.st_mode))
+            return true;
+        return ::fsync(file) == 0;
+    }
 
     bool close(int file) override { return ::close(file) == 0; }
 
