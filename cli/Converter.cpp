@@ -117,6 +117,69 @@ std::string safeFileName(std::string_view value)
     return name;
 }
 
+// A value as a case-insensitive file system compares names (lists travel to Windows and
+// macOS): every Windows-1252 capital as its small letter.
+std::string caseFolded(std::string_view value)
+{
+    std::string folded(value);
+    for (char& c : folded) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7))
+            c = static_cast<char>(u + 0x20);
+        else if (u == 0x8A || u == 0x8C || u == 0x8E)
+            c = static_cast<char>(u + 0x10);
+        else if (u == 0x9F)
+            c = static_cast<char>(0xFF);
+    }
+    return folded;
+}
+
+// A group's value for a message: in quotes, control characters written as \xNN.
+std::string shownValue(std::string_view value)
+{
+    std::string text = "\"";
+    for (char c : utf8(value)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            text += "\\x";
+            text += kHex[u >> 4];
+            text += kHex[u & 0xF];
+        } else {
+            text += c;
+        }
+    }
+    return text + "\"";
+}
+
+// Why a group's list cannot be written, in Dutch; empty when it can.
+std::string listProblem(core::ListFileProblem problem, const std::string& path,
+                        const std::string& folder)
+{
+    using P = core::ListFileProblem;
+    switch (problem) {
+    case P::None:
+        return {};
+    case P::FolderMissing:
+        return "de map " + folder + " bestaat niet";
+    case P::FolderReadOnly:
+        return path + " kan niet worden gemaakt: in de map " + folder +
+               " mag geen nieuw bestand komen";
+    case P::NameTooLong:
+        return "de bestandsnaam " + path + " is te lang";
+    case P::IsFolder:
+        return path + " is een map";
+    case P::IsLink:
+        return path + " is een koppeling (symbolische link); lijsten per groep worden nooit "
+                      "via een koppeling geschreven";
+    case P::NotPlainFile:
+        return path + " is geen gewoon bestand";
+    case P::ReadOnly:
+        return path + " is alleen-lezen";
+    }
+    return path + " kan niet worden geschreven";
+}
+
 int convert(const Options& options, std::ostream& out, std::ostream& err)
 {
     csv::ImportChoices choices;
@@ -184,17 +247,48 @@ int convert(const Options& options, std::ostream& out, std::ostream& err)
         }
         groups[std::string(value)].push_back(r);
     }
-    const ListMaker maker(table, columns);
+    // Every list's file is known and checked before the first is written: two groups never
+    // share a file, and nothing is written when any list could not be.
+    struct GroupList {
+        const std::string* value;
+        const std::vector<int>* rows;
+        std::string name;
+        std::string path;
+    };
+    std::string folder = options.folder;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    std::vector<GroupList> lists;
+    std::map<std::string, const std::string*> byName; // case-folded file name to its value
     for (const auto& [value, groupRows] : groups) {
-        const std::string name = "groep" + safeFileName(value) + ".zbr";
+        GroupList list{&value, &groupRows, "groep" + safeFileName(value) + ".zbr", {}};
+        list.path = folder + list.name;
+        const auto [other, added] =
+            byName.emplace("groep" + safeFileName(caseFolded(value)) + ".zbr", &value);
+        if (!added) {
+            err << "pluvana-lijst: de groepen " << shownValue(*other->second) << " en "
+                << shownValue(value) << " krijgen allebei het bestand " << list.path
+                << ". Er is niets geschreven.\n";
+            return kFailure;
+        }
+        lists.push_back(std::move(list));
+    }
+    for (const GroupList& list : lists) {
+        const std::string problem =
+            listProblem(core::listFileProblem(list.path, core::ListTarget::FromData), list.path,
+                        options.folder);
+        if (!problem.empty()) {
+            err << "pluvana-lijst: " << problem << ". Er is niets geschreven.\n";
+            return kFailure;
+        }
+    }
+    const ListMaker maker(table, columns);
+    for (const GroupList& list : lists) {
         std::string bytes;
-        maker.write(groupRows, [&](const std::string& piece) { bytes += piece; });
-        std::string path = options.folder;
-        if (!path.empty() && path.back() != '/')
-            path += '/';
-        core::writeListFile(path + name, bytes);
-        err << name << ": " << groupRows.size()
-            << (groupRows.size() == 1 ? " leerling\n" : " leerlingen\n");
+        maker.write(*list.rows, [&](const std::string& piece) { bytes += piece; });
+        core::writeListFile(list.path, bytes, core::nativeFileSystem(), core::ListTarget::FromData);
+        err << list.name << ": " << list.rows->size()
+            << (list.rows->size() == 1 ? " leerling\n" : " leerlingen\n");
     }
     return kSuccess;
 }

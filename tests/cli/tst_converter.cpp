@@ -131,6 +131,111 @@ private slots:
                                             "groep10.zbr: 1 leerling\n"));
     }
 
+    // Group values become file names. Values that cannot have a file of their own, and folders
+    // that cannot take every list, are refused before anything is written: exit status 1, a
+    // message naming what is wrong, and the folder (and whatever a link in it names) exactly
+    // as before.
+    void perGroupRefusedBeforeWriting_data()
+    {
+        QTest::addColumn<QByteArrayList>("values");
+        QTest::addColumn<QString>("folderHolds"); // groep4.zbr is: link, folder, read-only
+        QTest::addColumn<QString>("message");
+        const QString both = " krijgen allebei het bestand %1/groepa-b.zbr";
+        QTest::newRow("slash and colon") << QByteArrayList{"3", "a/b", "a:b"} << ""
+                                         << "\"a/b\" en \"a:b\"" + both;
+        QTest::newRow("five values, one name") << QByteArrayList{"a/b", "a:b", "a*b", "a-b",
+                                                                 "a\x01"
+                                                                 "b"}
+                                               << "" << both;
+        QTest::newRow("control character shown") << QByteArrayList{"a-b", "a\x01"
+                                                                          "b"}
+                                                 << ""
+                                                 << "\"a\\x01b\" en \"a-b\"" + both;
+        QTest::newRow("only the case differs") << QByteArrayList{"A/b", "a:B"} << ""
+                                               << " krijgen allebei het bestand %1/groepa-B.zbr";
+        QTest::newRow("accented capital") << QByteArrayList{"\xC9/1", "\xE9:1"} << ""
+                                          << " krijgen allebei het bestand %1/groep\u00E9-1.zbr";
+        QTest::newRow("link in the folder") << QByteArrayList{"3", "4"} << "link"
+                                            << "%1/groep4.zbr is een koppeling";
+        QTest::newRow("folder in the folder") << QByteArrayList{"3", "4"} << "folder"
+                                              << "%1/groep4.zbr is een map";
+        QTest::newRow("read-only list") << QByteArrayList{"3", "4"} << "read-only"
+                                        << "%1/groep4.zbr is alleen-lezen";
+        QTest::newRow("250-byte value")
+            << QByteArrayList{"3", QByteArray(250, 'x')} << ""
+            << "de bestandsnaam %1/groep" + QString(250, 'x') + ".zbr is te lang";
+        QTest::newRow("missing folder") << QByteArrayList{"3", "4"} << "missing"
+                                        << "de map %1 bestaat niet";
+    }
+    void perGroupRefusedBeforeWriting()
+    {
+        QFETCH(QByteArrayList, values);
+        QFETCH(QString, folderHolds);
+        QFETCH(QString, message);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString folder = root.filePath("lijsten");
+        const QString secret = root.filePath("geheim");
+        put(secret, "secret");
+        if (folderHolds != "missing")
+            QVERIFY(QDir().mkpath(folder));
+        if (folderHolds == "link")
+            QVERIFY(QFile::link(secret, folder + "/groep4.zbr"));
+        if (folderHolds == "folder")
+            QVERIFY(QDir().mkpath(folder + "/groep4.zbr"));
+        if (folderHolds == "read-only") {
+            put(folder + "/groep4.zbr", "old");
+            QVERIFY(QFile::setPermissions(folder + "/groep4.zbr", QFile::ReadOwner));
+        }
+        QByteArray csv = "Groep;Naam\r\n";
+        for (const QByteArray& value : values)
+            csv += value + ";Jelmar\r\n";
+        const QString input = root.filePath("klas.csv");
+        put(input, csv);
+        const QStringList before =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        const Outcome result =
+            run({"--kolomtitels", "--per-groep", "Groep", "--map", folder, input});
+        QCOMPARE(result.status, 1);
+        QVERIFY2(result.err.contains(message.arg(folder)), qPrintable(result.err));
+        QVERIFY2(result.err.endsWith("Er is niets geschreven.\n"), qPrintable(result.err));
+        QVERIFY(result.out.isEmpty());
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 before);
+        QCOMPARE(contents(secret), QByteArray("secret"));
+    }
+
+    // Values equal in the sort's natural comparison are one group: one list, no collision.
+    void equalValuesShareOneList()
+    {
+        QTemporaryDir root;
+        const QString input = root.filePath("klas.csv");
+        put(input, "Groep;Naam\r\n5;Anna\r\n6A;Jelmar\r\n05;Roosje\r\n6a;Elise\r\n");
+        const QString folder = root.filePath("lijsten");
+        QVERIFY(QDir().mkpath(folder));
+        const Outcome result = run({"--kolomtitels", "--kolommen", "Naam", "--per-groep", "Groep",
+                                    "--map", folder, input});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"groep5.zbr", "groep6A.zbr"}));
+        QCOMPARE(contents(folder + "/groep5.zbr"), QByteArray("Anna\xA0\r\nRoosje\xA0\r\n"));
+        QCOMPARE(contents(folder + "/groep6A.zbr"), QByteArray("Jelmar\xA0\r\nElise\xA0\r\n"));
+    }
+
+    // A name the user gives may be a link: the list goes to the file it names.
+    void outputThroughALink()
+    {
+        QTemporaryDir root;
+        put(root.filePath("echt.zbr"), "old");
+        QVERIFY(QFile::link(root.filePath("echt.zbr"), root.filePath("link.zbr")));
+        const Outcome result =
+            run({"--kolomtitels", "--kolommen", "4", "-o", root.filePath("link.zbr"), csv_});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(contents(root.filePath("echt.zbr")),
+                 QByteArray("Bakker\xA0\r\nVlietman\xA0\r\nBrink\xA0\r\nDubois\xA0\r\n"));
+        QVERIFY(QFileInfo(root.filePath("link.zbr")).isSymLink());
+    }
+
     void outputFile()
     {
         const QString target = dir_.filePath("groep6.zbr");
