@@ -48,12 +48,23 @@ public:
             throw core::Error(failureMessage);
         }
         size_ = static_cast<size_t>(st.st_size);
+        opened_ = st;
     }
     ~File() { close(); }
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
     size_t size() const { return size_; }
+
+    // Whether the file still has the size and modification time it had when it was opened:
+    // false while another program writes it.
+    bool unchanged() const
+    {
+        struct stat now {};
+        return ::fstat(fd_, &now) == 0 && now.st_size == opened_.st_size &&
+               now.st_mtim.tv_sec == opened_.st_mtim.tv_sec &&
+               now.st_mtim.tv_nsec == opened_.st_mtim.tv_nsec;
+    }
 
     // Reads up to n bytes; fewer only at the end of the file. -1 on a failure.
     long long read(char* into, size_t n)
@@ -81,6 +92,7 @@ private:
     }
     int fd_ = -1;
     size_t size_ = 0;
+    struct stat opened_ {};
 };
 
 // The memory the system can still give, from /proc/meminfo; 0 when unknown.
@@ -119,8 +131,10 @@ std::string readWholeFile(const std::string& path, OpenFailure failure)
     const long long got = file.read(bytes.data(), size);
     if (got < 0)
         throw core::Error(readError(path));
-    // A file that shrank since its size was taken gives what it still holds.
-    bytes.resize(static_cast<size_t>(got));
+    // A file that grew or shrank while it was read is being written by another program: what
+    // was read may be cut anywhere.
+    if (static_cast<size_t>(got) != size || !file.unchanged())
+        throw core::Error(cannotOpen(path));
     return bytes;
 }
 

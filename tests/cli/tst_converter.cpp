@@ -7,9 +7,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <fcntl.h>
 #include <sstream>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -234,6 +239,56 @@ private slots:
         QCOMPARE(contents(root.filePath("echt.zbr")),
                  QByteArray("Bakker\xA0\r\nVlietman\xA0\r\nBrink\xA0\r\nDubois\xA0\r\n"));
         QVERIFY(QFileInfo(root.filePath("link.zbr")).isSymLink());
+    }
+
+    // A file another program is still writing (growing, or cut back) is refused as a file held
+    // open for writing, never loaded cut short. The writer appends names in two pieces, as a
+    // program writing in blocks does; every read that overlaps a write must fail.
+    void fileChangingWhileRead()
+    {
+        QTemporaryDir root;
+        const QString input = root.filePath("groeiend.csv");
+        QByteArray start = "Groep;Naam\r\n";
+        while (start.size() < 4 * 1024 * 1024)
+            start += "4;Piet Pietersen\r\n";
+        put(input, start);
+        const int file = ::open(QFile::encodeName(input).constData(), O_WRONLY | O_APPEND);
+        QVERIFY(file >= 0);
+        std::atomic<bool> stop = false;
+        std::thread writer([&] {
+            off_t size = start.size();
+            while (!stop) {
+                size += ::write(file, "4;Piet Pie", 10);
+                size += ::write(file, "tersen\r\n", 8);
+                if (size > 32 * 1024 * 1024) {
+                    size = start.size();
+                    [[maybe_unused]] const int cut = ::ftruncate(file, size);
+                }
+            }
+        });
+        const auto done = qScopeGuard([&] {
+            stop = true;
+            writer.join();
+            ::close(file);
+        });
+        const std::string path = QFile::encodeName(input).toStdString();
+        QString refused;
+        const auto readRefused = [&] {
+            try {
+                csv::readWholeFile(path, csv::OpenFailure::CannotOpen);
+            } catch (const std::exception& error) {
+                refused = QString::fromUtf8(error.what());
+                return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readRefused(), 10000);
+        QCOMPARE(refused, "Cannot open file " + input);
+        const auto converterRefused = [&] {
+            const Outcome result = run({"--kolommen", "2", input});
+            return result.status == 1 && result.err.contains("Cannot open file " + input);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(converterRefused(), 30000);
     }
 
     void outputFile()
