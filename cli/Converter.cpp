@@ -117,6 +117,14 @@ std::string safeFileName(std::string_view value)
     return name;
 }
 
+// The full path of a UTF-8 file name, in UTF-8 on every system.
+std::string fullPath(const std::string& name)
+{
+    const std::filesystem::path path(std::u8string(name.begin(), name.end()));
+    const std::u8string full = std::filesystem::absolute(path).lexically_normal().u8string();
+    return std::string(full.begin(), full.end());
+}
+
 // A value as a case-insensitive file system compares names (lists travel to Windows and
 // macOS): every Windows-1252 capital as its small letter.
 std::string caseFolded(std::string_view value)
@@ -192,7 +200,7 @@ int convert(const Options& options, std::ostream& out, std::ostream& err)
         choices.separator = *options.separator;
     }
     // Messages name the file by its full path, as the window program's do.
-    const std::string input = std::filesystem::absolute(options.input).lexically_normal();
+    const std::string input = fullPath(options.input);
     core::CellTable table =
         csv::buildTable(csv::readWholeFile(input, csv::OpenFailure::CannotOpen), choices, 0);
 

@@ -10,6 +10,7 @@ packages=(
     xvfb xauth xdotool x11-utils
     libbenchmark-dev
     desktop-file-utils appstream
+    g++-mingw-w64-x86-64-posix
 )
 
 missing=()

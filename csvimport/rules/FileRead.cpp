@@ -2,15 +2,11 @@
 
 #include "core/Errors.h"
 #include "core/LargePages.h"
+#include "csvimport/rules/InputFile.h"
 #include "csvimport/rules/Table.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace csv {
 
@@ -36,79 +32,7 @@ std::string readError(const std::string& path)
     return "Het bestand " + path + " kan niet worden gelezen";
 }
 
-// An open file, closed at the end of its scope.
-class File {
-public:
-    File(const std::string& path, const std::string& failureMessage)
-    {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st {};
-        if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            close();
-            throw core::Error(failureMessage);
-        }
-        size_ = static_cast<size_t>(st.st_size);
-        opened_ = st;
-    }
-    ~File() { close(); }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-
-    size_t size() const { return size_; }
-
-    // Whether the file still has the size and modification time it had when it was opened:
-    // false while another program writes it.
-    bool unchanged() const
-    {
-        struct stat now {};
-        return ::fstat(fd_, &now) == 0 && now.st_size == opened_.st_size &&
-               now.st_mtim.tv_sec == opened_.st_mtim.tv_sec &&
-               now.st_mtim.tv_nsec == opened_.st_mtim.tv_nsec;
-    }
-
-    // Reads up to n bytes; fewer only at the end of the file. -1 on a failure.
-    long long read(char* into, size_t n)
-    {
-        size_t done = 0;
-        while (done < n) {
-            const ssize_t got = ::read(fd_, into + done, n - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return -1;
-            if (got == 0)
-                break;
-            done += static_cast<size_t>(got);
-        }
-        return static_cast<long long>(done);
-    }
-
-private:
-    void close()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-    int fd_ = -1;
-    size_t size_ = 0;
-    struct stat opened_ {};
-};
-
-// The memory the system can still give, from /proc/meminfo; 0 when unknown.
-size_t availableMemory()
-{
-    FILE* info = std::fopen("/proc/meminfo", "re");
-    if (!info)
-        return 0;
-    char line[256];
-    unsigned long long kb = 0;
-    while (std::fgets(line, sizeof line, info))
-        if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1)
-            break;
-    std::fclose(info);
-    return static_cast<size_t>(kb) * 1024;
-}
+using File = InputFile;
 
 } // namespace
 
