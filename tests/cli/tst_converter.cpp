@@ -272,23 +272,31 @@ private slots:
             ::close(file);
         });
         const std::string path = QFile::encodeName(input).toStdString();
+        // Each try may or may not overlap a write; the first refusal is kept, since QTRY_*
+        // asks once more after the condition held.
         QString refused;
         const auto readRefused = [&] {
-            try {
-                csv::readWholeFile(path, csv::OpenFailure::CannotOpen);
-            } catch (const std::exception& error) {
-                refused = QString::fromUtf8(error.what());
-                return true;
+            if (refused.isEmpty()) {
+                try {
+                    csv::readWholeFile(path, csv::OpenFailure::CannotOpen);
+                } catch (const std::exception& error) {
+                    refused = QString::fromUtf8(error.what());
+                }
             }
-            return false;
+            return !refused.isEmpty();
         };
         QTRY_VERIFY_WITH_TIMEOUT(readRefused(), 10000);
         QCOMPARE(refused, "Cannot open file " + input);
-        const auto converterRefused = [&] {
-            const Outcome result = run({"--kolommen", "2", input});
-            return result.status == 1 && result.err.contains("Cannot open file " + input);
+        bool converterRefused = false;
+        const auto tryConverter = [&] {
+            if (!converterRefused) {
+                const Outcome result = run({"--kolommen", "2", input});
+                converterRefused =
+                    result.status == 1 && result.err.contains("Cannot open file " + input);
+            }
+            return converterRefused;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(converterRefused(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(tryConverter(), 30000);
     }
 
     void outputFile()
