@@ -156,6 +156,69 @@ csv::ImportChoices choicesFor(const Options& options)
     return choices;
 }
 
+// A value as a case-insensitive file system compares names (lists travel to Windows and
+// macOS): every Windows-1252 capital as its small letter.
+std::string caseFolded(std::string_view value)
+{
+    std::string folded(value);
+    for (char& c : folded) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7))
+            c = static_cast<char>(u + 0x20);
+        else if (u == 0x8A || u == 0x8C || u == 0x8E)
+            c = static_cast<char>(u + 0x10);
+        else if (u == 0x9F)
+            c = static_cast<char>(0xFF);
+    }
+    return folded;
+}
+
+// A group's value for a message: in quotes, control characters written as \xNN.
+std::string shownValue(std::string_view value)
+{
+    std::string text = "\"";
+    for (char c : utf8(value)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            text += "\\x";
+            text += kHex[u >> 4];
+            text += kHex[u & 0xF];
+        } else {
+            text += c;
+        }
+    }
+    return text + "\"";
+}
+
+// Why a group's list cannot be written, in Dutch; empty when it can.
+std::string listProblem(core::ListFileProblem problem, const std::string& path,
+                        const std::string& folder)
+{
+    using P = core::ListFileProblem;
+    switch (problem) {
+    case P::None:
+        return {};
+    case P::FolderMissing:
+        return "de map " + folder + " bestaat niet";
+    case P::FolderReadOnly:
+        return path + " kan niet worden gemaakt: in de map " + folder +
+               " mag geen nieuw bestand komen";
+    case P::NameTooLong:
+        return "de bestandsnaam " + path + " is te lang";
+    case P::IsFolder:
+        return path + " is een map";
+    case P::IsLink:
+        return path + " is een koppeling (symbolische link); lijsten per groep worden nooit "
+                      "via een koppeling geschreven";
+    case P::NotPlainFile:
+        return path + " is geen gewoon bestand";
+    case P::ReadOnly:
+        return path + " is alleen-lezen";
+    }
+    return path + " kan niet worden geschreven";
+}
+
 bool toStandardOutput(const Options& options)
 {
     return !options.groupColumn && (!options.output || *options.output == "-");
@@ -198,14 +261,15 @@ private:
 };
 
 // Writes one list file whole, or leaves it as it was; the messages name the file.
-void writeList(const std::string& path, std::string_view bytes)
+void writeList(const std::string& path, std::string_view bytes,
+               core::ListTarget target = core::ListTarget::UserNamed)
 {
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     std::error_code error;
     if (!parent.empty() && !std::filesystem::is_directory(parent, error))
         throw core::Error(msg::folderMissing(shownFolder(parent.string())));
     try {
-        core::writeListFile(path, bytes);
+        core::writeListFile(path, bytes, core::nativeFileSystem(), target);
     } catch (const core::Error& failure) {
         if (std::string_view(failure.what()) == msg::cannotCreateFile(path))
             throw core::Error(msg::cannotCreateList(path));
@@ -245,22 +309,44 @@ int writeGroups(const core::CellTable& table, const std::vector<int>& columns, i
         }
         groups[std::string(value)].push_back(r);
     }
+    // Every list's file is known and checked before the first is written: two groups never
+    // share a file, and nothing is written when any list could not be.
     struct Planned {
+        const std::string* value;
         std::string name;
         std::string path;
         const std::vector<int>* rows;
     };
+    const std::string folder = shownFolder(options.folder);
     std::vector<Planned> plan;
+    std::map<std::string, const std::string*> byName; // case-folded file name to its value
     for (const auto& [value, groupRows] : groups) {
-        std::string name = msg::groupFileName(safeFileName(value));
-        plan.push_back({name, shownFolder(options.folder) + name, &groupRows});
+        Planned file{&value, msg::groupFileName(safeFileName(value)), {}, &groupRows};
+        file.path = folder + file.name;
+        const auto [other, added] =
+            byName.emplace(msg::groupFileName(safeFileName(caseFolded(value))), &value);
+        if (!added) {
+            err << msg::kCliPrefix << "de groepen " << shownValue(*other->second) << " en "
+                << shownValue(value) << " krijgen allebei het bestand " << file.path
+                << ". Er is niets geschreven.\n";
+            return kFailure;
+        }
+        plan.push_back(std::move(file));
+    }
+    for (const Planned& file : plan) {
+        const std::string problem = listProblem(
+            core::listFileProblem(file.path, core::ListTarget::FromData), file.path, folder);
+        if (!problem.empty()) {
+            err << msg::kCliPrefix << problem << ". Er is niets geschreven.\n";
+            return kFailure;
+        }
     }
 
     const ListMaker maker(table, columns);
     for (const Planned& file : plan) {
         std::string bytes;
         maker.write(*file.rows, [&](const std::string& piece) { bytes += piece; });
-        writeList(file.path, bytes);
+        writeList(file.path, bytes, core::ListTarget::FromData);
         err << file.name << ": " << file.rows->size()
             << (file.rows->size() == 1 ? msg::kOneStudent : msg::kStudents);
     }

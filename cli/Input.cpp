@@ -37,7 +37,11 @@ Input::Input(const std::string& name, int stdinFd)
         throw core::Error(msg::inputIsFolder(name_));
     }
     // A regular file can be read twice, but standard input only from where it stands.
-    rewindable_ = S_ISREG(st.st_mode) && ::lseek(fd_, 0, SEEK_CUR) == 0;
+    regular_ = S_ISREG(st.st_mode);
+    rewindable_ = regular_ && ::lseek(fd_, 0, SEEK_CUR) == 0;
+    size_ = static_cast<long long>(st.st_size);
+    modified_ = static_cast<long long>(st.st_mtim.tv_sec);
+    modifiedNs_ = static_cast<long long>(st.st_mtim.tv_nsec);
 }
 
 Input::~Input()
@@ -88,6 +92,15 @@ size_t Input::readRaw(char* into, size_t n)
 {
     while (true) {
         const ssize_t got = ::read(fd_, into, n);
+        if (got == 0 && n > 0 && regular_) {
+            // At the end: a file that grew, shrank or was rewritten while it was read is being
+            // written by another program, and what was read may be cut anywhere.
+            struct stat st {};
+            if (::fstat(fd_, &st) != 0 || static_cast<long long>(st.st_size) != size_ ||
+                static_cast<long long>(st.st_mtim.tv_sec) != modified_ ||
+                static_cast<long long>(st.st_mtim.tv_nsec) != modifiedNs_)
+                throw core::Error(msg::cannotOpenInput(name_));
+        }
         if (got >= 0)
             return static_cast<size_t>(got);
         if (errno != EINTR)

@@ -43,6 +43,12 @@ private:
     int fd_ = -1;
     bool owned_ = false;
     bool rewindable_ = false;
+    // A regular file's size and modification time when it was opened: a file that changes
+    // while it is read is refused at its end.
+    bool regular_ = false;
+    long long size_ = 0;
+    long long modified_ = 0;
+    long long modifiedNs_ = 0;
     // Converting: the converter, and the converted bytes not yet given out.
     std::optional<csv::Utf8ToCp1252> converter_;
     std::string raw_;

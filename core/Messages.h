@@ -271,7 +271,12 @@ Opties:
                        nummers vanaf 1 (2,3,4) of als titels (Voornaam,Tussenvoegsel,Achternaam)
   --sorteer KOLOM      sorteer de leerlingen op deze kolom (nummer of titel), zoals een klik
                        op een kolomtitel in Pluvana: "groep 9" komt voor "groep 10"
-  --per-groep KOLOM    maak één lijst per waarde van deze kolom: groep<waarde>.zbr
+  --per-groep KOLOM    maak één lijst per waarde van deze kolom: groep<waarde>.zbr.
+                       Waarden die bij het sorteren gelijk zijn, zoals 5 en 05 of 6A en 6a,
+                       vormen één groep met één lijst. Krijgen twee groepen dezelfde
+                       bestandsnaam (ook als alleen hoofd- en kleine letters verschillen),
+                       of kan een lijst niet geschreven worden (een koppeling, een map, een
+                       te lange naam), dan wordt er niets geschreven
   --map MAP            de (bestaande) map waarin --per-groep de lijsten zet
   -o BESTAND           schrijf de lijst naar dit bestand in plaats van naar standaarduitvoer
                        (-o - is standaarduitvoer)

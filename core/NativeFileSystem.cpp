@@ -1,12 +1,223 @@
-// The list writer's file-system calls on this machine. The only file of core/ that talks to
-// the operating system.
+// The list writer's file-system calls on this machine: a POSIX branch and a Windows branch.
+// The only file of core/ that talks to the operating system about files.
 #include "core/ListFile.h"
 
+#include <cstdio>
+#include <random>
+#include <string>
+
+#if defined(_WIN32)
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <vector>
+
+namespace core {
+
+namespace {
+
+// A UTF-8 name as the UTF-16 name Windows takes.
+std::wstring wide(const std::string& name)
+{
+    if (name.empty())
+        return {};
+    const int n =
+        ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    std::wstring text(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), text.data(), n);
+    return text;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const auto slash = path.find_last_of("/\\");
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+FileSystem::Folder folderState(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(wide(folderOf(path)).c_str(), GetFileExInfoStandard, &data) ||
+        !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return FileSystem::Folder::Missing;
+    // Windows decides about new files in a folder by its access lists; trying is the only
+    // sure answer, and the writer does try.
+    return FileSystem::Folder::Writable;
+}
+
+// Open files are handed out as small numbers, as on POSIX.
+std::vector<HANDLE>& handles()
+{
+    static std::vector<HANDLE> open;
+    return open;
+}
+
+int remember(HANDLE handle)
+{
+    if (handle == INVALID_HANDLE_VALUE)
+        return -1;
+    auto& open = handles();
+    for (size_t i = 0; i < open.size(); ++i) {
+        if (open[i] == INVALID_HANDLE_VALUE) {
+            open[i] = handle;
+            return static_cast<int>(i);
+        }
+    }
+    open.push_back(handle);
+    return static_cast<int>(open.size() - 1);
+}
+
+HANDLE handleOf(int file)
+{
+    const auto& open = handles();
+    return file >= 0 && static_cast<size_t>(file) < open.size() ? open[static_cast<size_t>(file)]
+                                                                : INVALID_HANDLE_VALUE;
+}
+
+class WindowsFileSystem final : public FileSystem {
+public:
+    Target inspect(const std::string& path, bool followLink) override
+    {
+        Target target;
+        target.realPath = path;
+        const std::wstring name = wide(path);
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!::GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) {
+            target.nameTooLong = ::GetLastError() == ERROR_FILENAME_EXCED_RANGE;
+            target.folder = folderState(path);
+            return target;
+        }
+        target.folder = folderState(path);
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && !followLink) {
+            target.kind = Kind::Link;
+            return target;
+        }
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            target.kind = Kind::Folder;
+            return target;
+        }
+        const HANDLE file =
+            ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool known =
+            file != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(file, &info);
+        const DWORD type = file != INVALID_HANDLE_VALUE ? ::GetFileType(file) : FILE_TYPE_UNKNOWN;
+        if (file != INVALID_HANDLE_VALUE)
+            ::CloseHandle(file);
+        target.kind = type == FILE_TYPE_DISK ? Kind::File : Kind::Other;
+        target.links = known ? info.nNumberOfLinks : 1;
+        target.writable = !(data.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+        return target;
+    }
+
+    int createBeside(const std::string& path, std::string& newPath) override
+    {
+        static std::mt19937 random{std::random_device{}()};
+        const std::string folder = folderOf(path);
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            char name[16];
+            std::snprintf(name, sizeof name, "~%08x.tmp", static_cast<unsigned>(random()));
+            newPath = folder + "\\" + name;
+            const HANDLE file = ::CreateFileW(wide(newPath).c_str(), GENERIC_WRITE, 0, nullptr,
+                                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file != INVALID_HANDLE_VALUE)
+                return remember(file);
+            if (::GetLastError() != ERROR_FILE_EXISTS)
+                return -1;
+        }
+        return -1;
+    }
+
+    // ReplaceFileW gives the new file the old one's access lists and attributes.
+    bool keepOwnership(const std::string&, int) override { return true; }
+
+    int openExisting(const std::string& path, bool followLink) override
+    {
+        return remember(::CreateFileW(
+            wide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+            FILE_ATTRIBUTE_NORMAL | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr));
+    }
+
+    bool reserve(int file, std::size_t size) override
+    {
+        FILE_ALLOCATION_INFO info{};
+        info.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
+        return ::SetFileInformationByHandle(handleOf(file), FileAllocationInfo, &info, sizeof info);
+    }
+
+    std::size_t write(int file, const char* data, std::size_t size) override
+    {
+        std::size_t done = 0;
+        while (done < size) {
+            const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+            DWORD written = 0;
+            if (!::WriteFile(handleOf(file), data + done, piece, &written, nullptr) || written == 0)
+                break;
+            done += written;
+        }
+        return done;
+    }
+
+    bool truncate(int file, std::size_t size) override
+    {
+        LARGE_INTEGER at{};
+        at.QuadPart = static_cast<LONGLONG>(size);
+        return ::SetFilePointerEx(handleOf(file), at, nullptr, FILE_BEGIN) &&
+               ::SetEndOfFile(handleOf(file));
+    }
+
+    bool flush(int file) override
+    {
+        if (::GetFileType(handleOf(file)) != FILE_TYPE_DISK)
+            return true;
+        return ::FlushFileBuffers(handleOf(file));
+    }
+
+    bool close(int file) override
+    {
+        const HANDLE handle = handleOf(file);
+        if (handle == INVALID_HANDLE_VALUE)
+            return false;
+        handles()[static_cast<size_t>(file)] = INVALID_HANDLE_VALUE;
+        return ::CloseHandle(handle);
+    }
+
+    bool replace(const std::string& newPath, const std::string& path) override
+    {
+        const std::wstring from = wide(newPath);
+        const std::wstring to = wide(path);
+        if (::GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES &&
+            ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                           nullptr, nullptr))
+            return true;
+        return ::MoveFileExW(from.c_str(), to.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    }
+
+    void remove(const std::string& path) override { ::DeleteFileW(wide(path).c_str()); }
+};
+
+} // namespace
+
+FileSystem& nativeFileSystem()
+{
+    static WindowsFileSystem fileSystem;
+    return fileSystem;
+}
+
+} // namespace core
+
+#else
+
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,38 +233,73 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+FileSystem::Folder folderState(const std::string& path)
+{
+    struct stat info {};
+    const std::string folder = folderOf(path);
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return FileSystem::Folder::Missing;
+    // access() also answers for a folder on a read-only file system, for the superuser too.
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 ? FileSystem::Folder::Writable
+                                                      : FileSystem::Folder::ReadOnly;
+}
+
+// A file without any write permission is read-only, also for the superuser.
+bool mayWrite(const std::string& path, const struct stat& info)
+{
+    return (info.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
+}
+
 class PosixFileSystem final : public FileSystem {
 public:
-    Target inspect(const std::string& path) override
+    Target inspect(const std::string& path, bool followLink) override
     {
         Target target;
         target.realPath = path;
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0)
+        if (::lstat(path.c_str(), &info) != 0) {
+            target.nameTooLong = errno == ENAMETOOLONG;
+            target.folder = folderState(path);
             return target;
+        }
         if (S_ISLNK(info.st_mode)) {
+            if (!followLink) {
+                target.kind = Kind::Link;
+                target.folder = folderState(path);
+                return target;
+            }
             // Write the file the link names and keep the link.
             if (char* real = ::realpath(path.c_str(), nullptr)) {
                 target.realPath = real;
                 std::free(real);
             }
-            if (::stat(target.realPath.c_str(), &info) != 0)
+            if (::stat(target.realPath.c_str(), &info) != 0) {
+                // A link to nothing: the file is made where the link's name says.
+                target.nameTooLong = errno == ENAMETOOLONG;
+                target.folder = folderState(target.realPath);
                 return target;
+            }
         }
-        target.exists = true;
-        // A file without any write permission is read-only, also for the superuser.
-        target.replaceable = S_ISREG(info.st_mode) && (info.st_mode & 0222) != 0 &&
-                             ::access(target.realPath.c_str(), W_OK) == 0;
+        target.folder = folderState(target.realPath);
+        target.links = static_cast<unsigned long>(info.st_nlink);
+        if (S_ISDIR(info.st_mode)) {
+            target.kind = Kind::Folder;
+        } else {
+            target.kind = S_ISREG(info.st_mode) ? Kind::File : Kind::Other;
+            target.writable = mayWrite(target.realPath, info);
+        }
         return target;
     }
 
     int createBeside(const std::string& path, std::string& newPath) override
     {
+        // A short name, so that a target of any length the file system takes can be saved.
+        static std::mt19937 random{std::random_device{}()};
         const std::string folder = folderOf(path);
-        const std::string base = path.substr(path.find_last_of('/') + 1);
         for (unsigned attempt = 0; attempt < 100; ++attempt) {
-            newPath = folder + "/." + base + "." + std::to_string(::getpid()) + "-" +
-                      std::to_string(attempt) + ".tmp";
+            char name[16];
+            std::snprintf(name, sizeof name, ".%08x.tmp", static_cast<unsigned>(random()));
+            newPath = folder + "/" + name;
             const int file = ::open(newPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (file >= 0 || errno != EEXIST)
                 return file;
@@ -61,15 +307,28 @@ public:
         return -1;
     }
 
-    bool copyPermissions(const std::string& original, int file) override
+    bool keepOwnership(const std::string& original, int file) override
     {
-        struct stat info {};
-        if (::stat(original.c_str(), &info) != 0)
+        struct stat old {};
+        struct stat now {};
+        if (::stat(original.c_str(), &old) != 0 || ::fstat(file, &now) != 0)
             return false;
-        // Only the superuser may give the file another owner; a plain user keeps it.
-        if (::geteuid() == 0 && ::fchown(file, info.st_uid, info.st_gid) != 0)
+        // Owner and group first: changing them may clear the set-id bits of the mode.
+        if ((old.st_uid != now.st_uid || old.st_gid != now.st_gid) &&
+            ::fchown(file, old.st_uid, old.st_gid) != 0)
             return false;
-        return ::fchmod(file, info.st_mode & 07777) == 0;
+        return ::fchmod(file, old.st_mode & 07777) == 0 && ::fstat(file, &now) == 0 &&
+               (now.st_mode & 07777) == (old.st_mode & 07777);
+    }
+
+    int openExisting(const std::string& path, bool followLink) override
+    {
+        return ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    }
+
+    bool reserve(int file, std::size_t size) override
+    {
+        return ::posix_fallocate(file, 0, static_cast<off_t>(size)) == 0;
     }
 
     std::size_t write(int file, const char* data, std::size_t size) override
@@ -86,7 +345,19 @@ public:
         return done;
     }
 
-    bool flush(int file) override { return ::fsync(file) == 0; }
+    bool truncate(int file, std::size_t size) override
+    {
+        return ::ftruncate(file, static_cast<off_t>(size)) == 0;
+    }
+
+    bool flush(int file) override
+    {
+        // Devices and pipes cannot be flushed; their bytes are gone once written.
+        struct stat info {};
+        if (::fstat(file, &info) == 0 && !S_ISREG(info.st_mode))
+            return true;
+        return ::fsync(file) == 0;
+    }
 
     bool close(int file) override { return ::close(file) == 0; }
 
@@ -115,3 +386,5 @@ FileSystem& nativeFileSystem()
 }
 
 } // namespace core
+
+#endif

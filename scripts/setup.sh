@@ -11,6 +11,7 @@ packages=(
     libbenchmark-dev
     desktop-file-utils appstream
     dpkg-dev lintian man-db bash-completion
+    g++-mingw-w64-x86-64-posix
 )
 
 missing=()

@@ -5,16 +5,12 @@
 #include "core/Messages.h"
 #include "core/Progress.h"
 #include "csvimport/rules/Encoding.h"
+#include "csvimport/rules/InputFile.h"
 #include "csvimport/rules/Table.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 #include <memory>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace csv {
 
@@ -40,52 +36,7 @@ std::string readError(const std::string& path)
     return msg::fileCannotBeRead(path);
 }
 
-// An open file, closed at the end of its scope.
-class File {
-public:
-    File(const std::string& path, const std::string& failureMessage)
-    {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st {};
-        if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            close();
-            throw core::Error(failureMessage);
-        }
-        size_ = static_cast<size_t>(st.st_size);
-    }
-    ~File() { close(); }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-
-    size_t size() const { return size_; }
-
-    // Reads up to n bytes; fewer only at the end of the file. -1 on a failure.
-    long long read(char* into, size_t n)
-    {
-        size_t done = 0;
-        while (done < n) {
-            const ssize_t got = ::read(fd_, into + done, n - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return -1;
-            if (got == 0)
-                break;
-            done += static_cast<size_t>(got);
-        }
-        return static_cast<long long>(done);
-    }
-
-private:
-    void close()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-    int fd_ = -1;
-    size_t size_ = 0;
-};
+using File = InputFile;
 
 } // namespace
 
@@ -112,7 +63,6 @@ std::string readWholeFile(const std::string& path, OpenFailure failure, core::Pr
         const long long got = file.read(piece.get(), std::min(kPiece, size - bytes.size()));
         if (got < 0)
             throw core::Error(readError(path));
-        // A file that shrank since its size was taken gives what it still holds.
         if (got == 0)
             break;
         bytes.append(piece.get(), static_cast<size_t>(got));
@@ -122,6 +72,10 @@ std::string readWholeFile(const std::string& path, OpenFailure failure, core::Pr
             progress->checkCancelled();
         }
     }
+    // A file that grew or shrank while it was read is being written by another program: what
+    // was read may be cut anywhere.
+    if (bytes.size() != size || !file.unchanged())
+        throw core::Error(cannotOpen(path));
     return bytes;
 }
 

@@ -9,9 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <fcntl.h>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -158,6 +162,171 @@ private slots:
         QCOMPARE(result.err, QStringLiteral("groep5-6.zbr: 1 leerling\n"
                                             "groep9.zbr: 2 leerlingen\n"
                                             "groep10.zbr: 1 leerling\n"));
+    }
+
+    // Group values become file names. Values that cannot have a file of their own, and folders
+    // that cannot take every list, are refused before anything is written: exit status 1, a
+    // message naming what is wrong, and the folder (and whatever a link in it names) exactly
+    // as before.
+    void perGroupRefusedBeforeWriting_data()
+    {
+        QTest::addColumn<QByteArrayList>("values");
+        QTest::addColumn<QString>("folderHolds"); // groep4.zbr is: link, folder, read-only
+        QTest::addColumn<QString>("message");
+        const QString both = " krijgen allebei het bestand %1/groepa-b.zbr";
+        QTest::newRow("slash and colon") << QByteArrayList{"3", "a/b", "a:b"} << ""
+                                         << "\"a/b\" en \"a:b\"" + both;
+        QTest::newRow("five values, one name") << QByteArrayList{"a/b", "a:b", "a*b", "a-b",
+                                                                 "a\x01"
+                                                                 "b"}
+                                               << "" << both;
+        QTest::newRow("control character shown") << QByteArrayList{"a-b", "a\x01"
+                                                                          "b"}
+                                                 << ""
+                                                 << "\"a\\x01b\" en \"a-b\"" + both;
+        QTest::newRow("only the case differs") << QByteArrayList{"A/b", "a:B"} << ""
+                                               << " krijgen allebei het bestand %1/groepa-B.zbr";
+        QTest::newRow("accented capital") << QByteArrayList{"\xC9/1", "\xE9:1"} << ""
+                                          << " krijgen allebei het bestand %1/groep\u00E9-1.zbr";
+        QTest::newRow("link in the folder") << QByteArrayList{"3", "4"} << "link"
+                                            << "%1/groep4.zbr is een koppeling";
+        QTest::newRow("folder in the folder") << QByteArrayList{"3", "4"} << "folder"
+                                              << "%1/groep4.zbr is een map";
+        QTest::newRow("read-only list") << QByteArrayList{"3", "4"} << "read-only"
+                                        << "%1/groep4.zbr is alleen-lezen";
+        QTest::newRow("250-byte value")
+            << QByteArrayList{"3", QByteArray(250, 'x')} << ""
+            << "de bestandsnaam %1/groep" + QString(250, 'x') + ".zbr is te lang";
+        QTest::newRow("missing folder") << QByteArrayList{"3", "4"} << "missing"
+                                        << "Map bestaat niet: %1/";
+    }
+    void perGroupRefusedBeforeWriting()
+    {
+        QFETCH(QByteArrayList, values);
+        QFETCH(QString, folderHolds);
+        QFETCH(QString, message);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString folder = root.filePath("lijsten");
+        const QString secret = root.filePath("geheim");
+        put(secret, "secret");
+        if (folderHolds != "missing")
+            QVERIFY(QDir().mkpath(folder));
+        if (folderHolds == "link")
+            QVERIFY(QFile::link(secret, folder + "/groep4.zbr"));
+        if (folderHolds == "folder")
+            QVERIFY(QDir().mkpath(folder + "/groep4.zbr"));
+        if (folderHolds == "read-only") {
+            put(folder + "/groep4.zbr", "old");
+            QVERIFY(QFile::setPermissions(folder + "/groep4.zbr", QFile::ReadOwner));
+        }
+        QByteArray csv = "Groep;Naam\r\n";
+        for (const QByteArray& value : values)
+            csv += value + ";Jelmar\r\n";
+        const QString input = root.filePath("klas.csv");
+        put(input, csv);
+        const QStringList before =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        const Outcome result =
+            run({"--kolomtitels", "--per-groep", "Groep", "--map", folder, input});
+        QCOMPARE(result.status, 1);
+        QVERIFY2(result.err.contains(message.arg(folder)), qPrintable(result.err));
+        // A missing folder is named on its own; every other refusal says nothing was written.
+        if (folderHolds != "missing")
+            QVERIFY2(result.err.endsWith("Er is niets geschreven.\n"), qPrintable(result.err));
+        QVERIFY(result.out.isEmpty());
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 before);
+        QCOMPARE(contents(secret), QByteArray("secret"));
+    }
+
+    // Values equal in the sort's natural comparison are one group: one list, no collision.
+    void equalValuesShareOneList()
+    {
+        QTemporaryDir root;
+        const QString input = root.filePath("klas.csv");
+        put(input, "Groep;Naam\r\n5;Anna\r\n6A;Jelmar\r\n05;Roosje\r\n6a;Elise\r\n");
+        const QString folder = root.filePath("lijsten");
+        QVERIFY(QDir().mkpath(folder));
+        const Outcome result = run({"--kolomtitels", "--kolommen", "Naam", "--per-groep", "Groep",
+                                    "--map", folder, input});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"groep5.zbr", "groep6A.zbr"}));
+        QCOMPARE(contents(folder + "/groep5.zbr"), QByteArray("Anna\xA0\r\nRoosje\xA0\r\n"));
+        QCOMPARE(contents(folder + "/groep6A.zbr"), QByteArray("Jelmar\xA0\r\nElise\xA0\r\n"));
+    }
+
+    // A name the user gives may be a link: the list goes to the file it names.
+    void outputThroughALink()
+    {
+        QTemporaryDir root;
+        put(root.filePath("echt.zbr"), "old");
+        QVERIFY(QFile::link(root.filePath("echt.zbr"), root.filePath("link.zbr")));
+        const Outcome result =
+            run({"--kolomtitels", "--kolommen", "4", "-o", root.filePath("link.zbr"), csv_});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(contents(root.filePath("echt.zbr")),
+                 QByteArray("Bakker\xA0\r\nVlietman\xA0\r\nBrink\xA0\r\nDubois\xA0\r\n"));
+        QVERIFY(QFileInfo(root.filePath("link.zbr")).isSymLink());
+    }
+
+    // A file another program is still writing (growing, or cut back) is refused as a file held
+    // open for writing, never loaded cut short. The writer appends names in two pieces, as a
+    // program writing in blocks does; every read that overlaps a write must fail.
+    void fileChangingWhileRead()
+    {
+        QTemporaryDir root;
+        const QString input = root.filePath("groeiend.csv");
+        QByteArray start = "Groep;Naam\r\n";
+        while (start.size() < 4 * 1024 * 1024)
+            start += "4;Piet Pietersen\r\n";
+        put(input, start);
+        const int file = ::open(QFile::encodeName(input).constData(), O_WRONLY | O_APPEND);
+        QVERIFY(file >= 0);
+        std::atomic<bool> stop = false;
+        std::thread writer([&] {
+            off_t size = start.size();
+            while (!stop) {
+                size += ::write(file, "4;Piet Pie", 10);
+                size += ::write(file, "tersen\r\n", 8);
+                if (size > 32 * 1024 * 1024) {
+                    size = start.size();
+                    [[maybe_unused]] const int cut = ::ftruncate(file, size);
+                }
+            }
+        });
+        const auto done = qScopeGuard([&] {
+            stop = true;
+            writer.join();
+            ::close(file);
+        });
+        const std::string path = QFile::encodeName(input).toStdString();
+        // Each try may or may not overlap a write; the first refusal is kept, since QTRY_*
+        // asks once more after the condition held.
+        QString refused;
+        const auto readRefused = [&] {
+            if (refused.isEmpty()) {
+                try {
+                    csv::readWholeFile(path, csv::OpenFailure::CannotOpen);
+                } catch (const std::exception& error) {
+                    refused = QString::fromUtf8(error.what());
+                }
+            }
+            return !refused.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readRefused(), 10000);
+        QCOMPARE(refused, "Cannot open file " + input);
+        bool converterRefused = false;
+        const auto tryConverter = [&] {
+            if (!converterRefused) {
+                const Outcome result = run({"--kolommen", "2", input});
+                converterRefused =
+                    result.status == 1 && result.err.contains("Kan bestand niet openen: " + input);
+            }
+            return converterRefused;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(tryConverter(), 30000);
     }
 
     void outputFile()

@@ -2,6 +2,8 @@
 # Starts the program under xvfb-run, waits for its window, closes it, checks exit code 0.
 set -euo pipefail
 binary=$1
+# The real platform plugin, whatever the environment says (every other test runs offscreen).
+export QT_QPA_PLATFORM=xcb
 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     set -u
     "$0" & pid=$!
