@@ -7,11 +7,104 @@
 
 #include <algorithm>
 #include <cerrno>
+
+// The operating system's calls for reading the converter's input, with a POSIX and a Windows
+// branch: a file by its UTF-8 name or standard input, read as bytes.
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace cli {
+
+namespace {
+
+struct FileState {
+    bool folder = false;
+    bool regular = false;
+    long long size = 0;
+    long long modified = 0;
+    long long modifiedNs = 0;
+};
+
+#if defined(_WIN32)
+
+int openForReading(const std::string& name)
+{
+    const int n =
+        ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), wide.data(), n);
+    return ::_wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+bool stateOf(int fd, FileState& state)
+{
+    ::_setmode(fd, _O_BINARY);
+    struct _stat64 st {};
+    if (::_fstat64(fd, &st) != 0)
+        return false;
+    state = {(st.st_mode & _S_IFMT) == _S_IFDIR, (st.st_mode & _S_IFMT) == _S_IFREG,
+             static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtime), 0};
+    return true;
+}
+
+long long seekTo(int fd, long long offset, int whence)
+{
+    return ::_lseeki64(fd, offset, whence);
+}
+
+long long readSome(int fd, char* into, size_t n)
+{
+    return ::_read(fd, into, static_cast<unsigned>(std::min<size_t>(n, 1u << 30)));
+}
+
+void closeFile(int fd)
+{
+    ::_close(fd);
+}
+
+#else
+
+int openForReading(const std::string& name)
+{
+    return ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+bool stateOf(int fd, FileState& state)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    state = {S_ISDIR(st.st_mode), S_ISREG(st.st_mode), static_cast<long long>(st.st_size),
+             static_cast<long long>(st.st_mtim.tv_sec), static_cast<long long>(st.st_mtim.tv_nsec)};
+    return true;
+}
+
+long long seekTo(int fd, long long offset, int whence)
+{
+    return static_cast<long long>(::lseek(fd, static_cast<off_t>(offset), whence));
+}
+
+long long readSome(int fd, char* into, size_t n)
+{
+    return static_cast<long long>(::read(fd, into, n));
+}
+
+void closeFile(int fd)
+{
+    ::close(fd);
+}
+
+#endif
+
+} // namespace
 
 Input::Input(const std::string& name, int stdinFd)
 {
@@ -20,39 +113,39 @@ Input::Input(const std::string& name, int stdinFd)
         fd_ = stdinFd;
     } else {
         name_ = name;
-        fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = openForReading(name);
         if (fd_ < 0)
             throw core::Error(msg::cannotOpenInput(name_));
         owned_ = true;
     }
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
+    FileState state;
+    if (!stateOf(fd_, state)) {
         if (owned_)
-            ::close(fd_);
+            closeFile(fd_);
         throw core::Error(msg::cannotOpenInput(name_));
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (state.folder) {
         if (owned_)
-            ::close(fd_);
+            closeFile(fd_);
         throw core::Error(msg::inputIsFolder(name_));
     }
     // A regular file can be read twice, but standard input only from where it stands.
-    regular_ = S_ISREG(st.st_mode);
-    rewindable_ = regular_ && ::lseek(fd_, 0, SEEK_CUR) == 0;
-    size_ = static_cast<long long>(st.st_size);
-    modified_ = static_cast<long long>(st.st_mtim.tv_sec);
-    modifiedNs_ = static_cast<long long>(st.st_mtim.tv_nsec);
+    regular_ = state.regular;
+    rewindable_ = regular_ && seekTo(fd_, 0, SEEK_CUR) == 0;
+    size_ = state.size;
+    modified_ = state.modified;
+    modifiedNs_ = state.modifiedNs;
 }
 
 Input::~Input()
 {
     if (owned_)
-        ::close(fd_);
+        closeFile(fd_);
 }
 
 void Input::rewind()
 {
-    if (!rewindable_ || ::lseek(fd_, 0, SEEK_SET) != 0)
+    if (!rewindable_ || seekTo(fd_, 0, SEEK_SET) != 0)
         throw core::Error(msg::cannotReadInput(name_));
     if (converter_)
         convertFromUtf8();
@@ -91,14 +184,13 @@ size_t Input::read(char* into, size_t n)
 size_t Input::readRaw(char* into, size_t n)
 {
     while (true) {
-        const ssize_t got = ::read(fd_, into, n);
+        const long long got = readSome(fd_, into, n);
         if (got == 0 && n > 0 && regular_) {
             // At the end: a file that grew, shrank or was rewritten while it was read is being
             // written by another program, and what was read may be cut anywhere.
-            struct stat st {};
-            if (::fstat(fd_, &st) != 0 || static_cast<long long>(st.st_size) != size_ ||
-                static_cast<long long>(st.st_mtim.tv_sec) != modified_ ||
-                static_cast<long long>(st.st_mtim.tv_nsec) != modifiedNs_)
+            FileState now;
+            if (!stateOf(fd_, now) || now.size != size_ || now.modified != modified_ ||
+                now.modifiedNs != modifiedNs_)
                 throw core::Error(msg::cannotOpenInput(name_));
         }
         if (got >= 0)
@@ -112,9 +204,9 @@ std::string Input::readAll()
 {
     std::string bytes;
     size_t size = 0;
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        bytes.resize(std::min(static_cast<size_t>(st.st_size) + 1, csv::kMaxFileBytes + 1));
+    FileState state;
+    if (stateOf(fd_, state) && state.regular && state.size > 0)
+        bytes.resize(std::min(static_cast<size_t>(state.size) + 1, csv::kMaxFileBytes + 1));
     else
         bytes.resize(size_t{1} << 16);
     while (true) {
