@@ -116,7 +116,18 @@ private:
     QPushButton* cancel_ = nullptr;
 };
 
+LongWork::WorkHook& workHook()
+{
+    static LongWork::WorkHook hook;
+    return hook;
+}
+
 } // namespace
+
+void LongWork::setWorkHook(WorkHook hook)
+{
+    workHook() = std::move(hook);
+}
 
 void LongWork::runOnWorker(QWidget* parent, const Options& options,
                            const std::function<void(core::Progress&)>& work)
@@ -126,8 +137,11 @@ void LongWork::runOnWorker(QWidget* parent, const Options& options,
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool waitCursor = true;
 
+    const WorkHook hook = workHook();
     std::thread worker([&] {
         try {
+            if (hook)
+                hook(shared);
             work(shared);
         } catch (...) {
             shared.error = std::current_exception();

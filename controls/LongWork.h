@@ -45,6 +45,11 @@ public:
         }
     }
 
+    // For tests: runs on the worker before each piece of work, e.g. to hold it until the
+    // progress dialog was seen. Empty: nothing runs.
+    using WorkHook = std::function<void(core::Progress&)>;
+    static void setWorkHook(WorkHook hook);
+
     // The objectNames of the progress dialog and its controls.
     static constexpr const char* kDialogName = "LongWorkDialog";
     static constexpr const char* kCancelName = "btnLongWorkCancel";

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <climits>
+#include <exception>
 #include <numeric>
 #include <unordered_map>
 
@@ -123,6 +124,11 @@ void StringGrid::setCellEx(int col, int row, std::string_view text)
 {
     if (col < 0 || row < 0 || col >= colCount() || row >= rowCount())
         return;
+    if (readers_ > 0) {
+        // Another thread may be reading the table; painting writes again afterwards.
+        writesRefused_ = true;
+        return;
+    }
     table_.setCell(col, row, text);
     if (col >= shownView_.left && col <= shownView_.right &&
         (row == 0 || (row >= shownView_.top && row <= shownView_.bottom)))
@@ -297,7 +303,31 @@ void StringGrid::sortByColumn(int col)
     if (!canSort(col))
         return;
     const bool ascending = nextSortAscending(col);
-    applySortOrder(col, ascending, sortOrder(col, ascending));
+    std::vector<int> order;
+    readTable([&](core::Progress&) { order = sortOrder(col, ascending); }, sortRunner_);
+    applySortOrder(col, ascending, order);
+}
+
+void StringGrid::readTable(const TableWork& work, const LongWorkRunner& runner)
+{
+    ++readers_;
+    std::exception_ptr failure;
+    try {
+        if (runner) {
+            runner(work);
+        } else {
+            core::NoProgress here;
+            work(here);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (--readers_ == 0 && writesRefused_) {
+        writesRefused_ = false;
+        viewport()->update();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void StringGrid::moveColumn(int from, int to)

@@ -2,12 +2,14 @@
 
 #include "controls/GridSelection.h"
 #include "core/CellTable.h"
+#include "core/Progress.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -79,7 +81,8 @@ public:
     // Sorts the data rows by the column's texts, as the sort key gives them (natural order,
     // case ignored, stable); the next sort by the same column reverses the direction. Needs
     // two data rows or more.
-    // The same as applySortOrder(col, asc, sortOrder(col, asc)) with asc = nextSortAscending.
+    // The same as applySortOrder(col, asc, sortOrder(col, asc)) with asc = nextSortAscending,
+    // the order computed through the long-work runner (readTable).
     void sortByColumn(int col);
     // Whether the data rows can be sorted by the column: it exists, with two data rows or more.
     bool canSort(int col) const;
@@ -99,6 +102,21 @@ public:
     // The column that was sorted last and its direction; -1 when none.
     int sortColumn() const { return sortCol_; }
     bool sortAscending() const { return sortAscending_; }
+    // Work that only reads the table and may take long. It may run on another thread, says
+    // how far it is and may end with core::Abort when it is asked to stop.
+    using TableWork = std::function<void(core::Progress&)>;
+    // Runs such work and returns once it has ended, passing on whatever it throws: the
+    // window's runner runs it on a worker while the window keeps painting.
+    using LongWorkRunner = std::function<void(const TableWork&)>;
+    // The runner of the sort's order; without one the order is computed at once.
+    void setLongWorkRunner(LongWorkRunner runner) { sortRunner_ = std::move(runner); }
+    // Runs the work through `runner` (none: at once, here). The table does not change while
+    // the work reads it: a text written meanwhile (painting brings a cell's mark in line) is
+    // not stored, and every cell in view is painted again once the work has ended, so that
+    // painting writes it then.
+    void readTable(const TableWork& work, const LongWorkRunner& runner);
+    // True while work started by readTable may be reading the table.
+    bool isBeingRead() const { return readers_ > 0; }
     // Moves column `from`, every row's text with it, to place `to`. The selection stays
     // unless the current cell's column shifts: then the current cell follows its column and
     // the selection is reduced to it.
@@ -160,6 +178,9 @@ private:
     std::array<int, 256> bodyAdvances_{};
     std::array<int, 256> titleAdvances_{};
     SortKey sortKey_ = nullptr;
+    LongWorkRunner sortRunner_;
+    int readers_ = 0;            // readTable calls under way
+    bool writesRefused_ = false; // a text was written while the table was being read
     bool selecting_ = false;
     bool autoSize_ = false;
     int titlePressCol_ = -1; // the title pressed, while a column drag may run

@@ -55,6 +55,12 @@ inline constexpr const char* kSaveDialogTitle = "Bewaar de leerlingenlijst";
 inline constexpr const char* kSaveFilter = "*.zbr";
 inline constexpr const char* kSaveDefaultExt = "zbr";
 
+// The progress dialogs of long work in the window (UTF-8): caption and what is being done.
+inline constexpr const char* kTransferProgressTitle = "Zet in de lijst";
+inline constexpr const char* kTransferProgressLabel = "De namen worden in de lijst gezet…";
+inline constexpr const char* kSortProgressTitle = "Sorteren";
+inline constexpr const char* kSortProgressLabel = "De rijen worden gesorteerd…";
+
 // --- The import ----------------------------------------------------------------------------
 
 // The open-file dialog's filter.

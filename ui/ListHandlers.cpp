@@ -2,28 +2,50 @@
 #include "ui/TfMain.h"
 
 #include "controls/ListEdit.h"
+#include "controls/LongWork.h"
 #include "controls/SaveFileDialog.h"
 #include "controls/StringGrid.h"
 #include "controls/SystemColors.h"
 #include "core/ListFile.h"
 #include "core/ListLines.h"
+#include "core/Messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <string>
 
 void TfMain::tbNaarmemoClick()
 {
-    Memo->lines().clear();
-    // Each line goes into the list as it is made, so that a long list is never held twice.
-    core::forEachListLine(
-        Grid->rowCount(), Grid->colCount(),
-        [this](int col, int row) { return Grid->getCellEx(col, row); },
-        [this](std::string_view line) {
-            Memo->lines().add(line);
-            Memo->setColor(syscolors::yellow());
-        });
+    // The list is made on a worker while the window keeps painting; the grid's table stays
+    // as it is meanwhile. Stopping leaves the list as it was.
+    const int rows = Grid->rowCount();
+    const int cols = Grid->colCount();
+    std::string list;
+    const StringGrid::TableWork makeList = [&](core::Progress& progress) {
+        core::forEachListLine(
+            rows, cols,
+            [&](int col, int row) {
+                if (col == 0 && row % 4096 == 0) {
+                    progress.report(static_cast<uint64_t>(row), static_cast<uint64_t>(rows));
+                    progress.checkCancelled();
+                }
+                return Grid->getCellEx(col, row);
+            },
+            [&list](std::string_view line) {
+                list.append(line);
+                list.append("\r\n");
+            });
+    };
+    const LongWork::Options options{QString::fromUtf8(msg::kTransferProgressTitle),
+                                    QString::fromUtf8(msg::kTransferProgressLabel), true};
+    Grid->readTable(makeList, [this, &options](const StringGrid::TableWork& work) {
+        LongWork::run(this, options, work);
+    });
+    Memo->setText(list);
+    if (!list.empty())
+        Memo->setColor(syscolors::yellow());
 }
 
 void TfMain::tbBewaarClick()

@@ -4,6 +4,7 @@
 #include "controls/AlignLayout.h"
 #include "controls/BevelPanel.h"
 #include "controls/Fonts.h"
+#include "controls/LongWork.h"
 #include "controls/SaveFileDialog.h"
 #include "controls/SystemColors.h"
 #include "core/Marker.h"
@@ -102,6 +103,13 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TfMa
 
     // The sort compares texts without their marker, so marks never change the order.
     Grid->setSortKey(core::unmark);
+    // A sort of many rows computes its order on a worker, with a progress dialog.
+    Grid->setLongWorkRunner([this](const StringGrid::TableWork& work) {
+        LongWork::run(this,
+                      {QString::fromUtf8(msg::kSortProgressTitle),
+                       QString::fromUtf8(msg::kSortProgressLabel)},
+                      work);
+    });
     ImportDialog = new GridImportDialog(Grid, this);
     ImportDialog->setObjectName(QStringLiteral("ImportDialog"));
     SaveDialog = new SaveFileDialog(this);

@@ -234,6 +234,95 @@ private slots:
         QCOMPARE(grid->selection(), (GridRect{1, 3, 1, 3}));
     }
 
+    // A title click computes the order through the runner, here on another thread. While the
+    // order is computed the table stays as it is: a text written then (as painting writes
+    // marks) is not stored, so the order and the rows it moves are those of the click.
+    void sortThroughRunner()
+    {
+        grid->setTable(column({"Naam", "groep 10", "Groep 9", "alfa", "groep 9", "B\xE8ta"}));
+        int runs = 0;
+        bool readMeanwhile = false;
+        std::string_view textMeanwhile;
+        std::thread::id worker;
+        grid->setLongWorkRunner([&](const StringGrid::TableWork& work) {
+            ++runs;
+            readMeanwhile = grid->isBeingRead();
+            grid->setCellEx(0, 3, "zulu");
+            textMeanwhile = grid->getCellEx(0, 3);
+            std::thread thread([&] {
+                worker = std::this_thread::get_id();
+                core::NoProgress progress;
+                work(progress);
+            });
+            thread.join();
+        });
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(0, 0));
+        QCOMPARE(runs, 1);
+        QVERIFY(readMeanwhile);
+        QCOMPARE(textMeanwhile, std::string_view("alfa"));
+        QVERIFY(worker != std::thread::id() && worker != std::this_thread::get_id());
+        std::vector<std::string> got;
+        for (int r = 1; r < grid->rowCount(); ++r)
+            got.emplace_back(std::string(grid->getCellEx(0, r)) + "/" +
+                             std::string(grid->getCellEx(1, r)));
+        QCOMPARE(got, (std::vector<std::string>{"alfa/3", "B\xE8ta/5", "Groep 9/2", "groep 9/4",
+                                                "groep 10/1"}));
+        QCOMPARE(grid->sortColumn(), 0);
+        QVERIFY(!grid->isBeingRead());
+        grid->setCellEx(0, 1, "weer");
+        QCOMPARE(grid->getCellEx(0, 1), std::string_view("weer"));
+    }
+
+    // After the work, by its end or by what it threw: the table takes texts again, the cells
+    // in view are painted again (so painting writes what it could not), and whatever the
+    // work threw reaches the caller.
+    void readTableEnds_data()
+    {
+        QTest::addColumn<int>("ending");
+        QTest::newRow("at once, no runner") << 0;
+        QTest::newRow("through a runner") << 1;
+        QTest::newRow("stopped") << 2;
+        QTest::newRow("failed") << 3;
+    }
+    void readTableEnds()
+    {
+        QFETCH(int, ending);
+        grid->setTable(column({"T", "b", "a"}));
+        QTRY_VERIFY(!painted.empty());
+        bool readMeanwhile = false;
+        const StringGrid::TableWork work = [&](core::Progress&) {
+            readMeanwhile = grid->isBeingRead();
+            grid->setCellEx(0, 1, "x");
+            painted.clear();
+            if (ending == 2)
+                throw core::Abort();
+            if (ending == 3)
+                throw core::Error("kapot");
+        };
+        const StringGrid::LongWorkRunner runner = [](const StringGrid::TableWork& w) {
+            core::NoProgress progress;
+            w(progress);
+        };
+        QString caught;
+        try {
+            grid->readTable(work, ending == 0 ? StringGrid::LongWorkRunner() : runner);
+        } catch (const core::Abort&) {
+            caught = QStringLiteral("Abort");
+        } catch (const core::Error& e) {
+            caught = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(caught, ending == 2   ? QStringLiteral("Abort")
+                         : ending == 3 ? QStringLiteral("kapot")
+                                       : QString());
+        QVERIFY(readMeanwhile);
+        QVERIFY(!grid->isBeingRead());
+        QCOMPARE(grid->getCellEx(0, 1), std::string_view("b"));
+        QTRY_VERIFY(std::any_of(painted.begin(), painted.end(),
+                                [](const Painted& p) { return p.col == 0 && p.row == 1; }));
+        grid->setCellEx(0, 1, "x");
+        QCOMPARE(grid->getCellEx(0, 1), std::string_view("x"));
+    }
+
     // An order that does not fit the table (stale, or not a permutation) changes nothing.
     void sortOrderThatDoesNotFit_data()
     {

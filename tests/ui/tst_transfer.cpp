@@ -3,9 +3,59 @@
 #include "controls/SystemColors.h"
 #include "core/ListLines.h"
 
+#include "controls/LongWork.h"
+#include "core/NaturalOrder.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace listfixture;
+
+namespace {
+
+QDialog* progressDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(LongWork::kDialogName) && w->isVisible())
+            return qobject_cast<QDialog*>(w);
+    return nullptr;
+}
+
+// Holds every piece of long work on its worker until the test lets it go or the user stops
+// it; gives up after a minute so that a failing test cannot hang the run.
+class HeldWork {
+public:
+    HeldWork()
+    {
+        LongWork::setWorkHook([this](core::Progress& progress) {
+            held_ = true;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!released_ && !progress.cancelled() && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+        });
+    }
+    ~HeldWork()
+    {
+        release();
+        LongWork::setWorkHook({});
+    }
+    void release() { released_ = true; }
+    bool held() const { return held_; }
+
+private:
+    std::atomic<bool> held_{false};
+    std::atomic<bool> released_{false};
+};
+
+} // namespace
 
 class TestTransfer : public QObject {
     Q_OBJECT
@@ -129,6 +179,140 @@ private slots:
         transfer();
         QVERIFY(list->bytes() == expected);
         QCOMPARE(list->lineCount(), rows + rows / 13 + 1);
+    }
+
+    // A transfer by real clicks that takes long: the names are selected by a drag, the
+    // progress dialog comes while the window keeps painting, and the list is left alone until
+    // the work ends. Run to its end, the list holds the sample list; stopped with "Annuleer",
+    // list and colour stay exactly as they were.
+    void transferWithProgress_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("to its end") << false;
+        QTest::newRow("Annuleer") << true;
+    }
+    void transferWithProgress()
+    {
+        QFETCH(bool, stop);
+        StringGrid* grid = form::Grid();
+        QWidget* surface = grid->viewport();
+        QTest::mousePress(surface, Qt::LeftButton, {}, grid->cellRect(1, 1).center());
+        QMouseEvent move(QEvent::MouseMove, grid->cellRect(3, 2).center(),
+                         surface->mapToGlobal(grid->cellRect(3, 2).center()), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(surface, &move);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, grid->cellRect(3, 2).center());
+        QCOMPARE(grid->selection(), (GridRect{1, 1, 3, 2}));
+        int paints = 0;
+        connect(grid, &StringGrid::drawCell, this, [&paints] { ++paints; });
+
+        HeldWork held;
+        bool checked = false;
+        QTimer::singleShot(0, this, [&] {
+            struct Release {
+                HeldWork& held;
+                ~Release() { held.release(); }
+            } release{held};
+            QDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = progressDialog()));
+            QVERIFY(dialog->isModal());
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Zet in de lijst"));
+            QCOMPARE(dialog->findChild<QLabel*>(LongWork::kLabelName)->text(),
+                     QStringLiteral("De namen worden in de lijst gezet…"));
+            const int before = paints;
+            grid->viewport()->update();
+            QTRY_VERIFY(paints > before);
+            QCOMPARE(listOf(*fMain), placeholder());
+            if (stop)
+                QTest::mouseClick(dialog->findChild<QPushButton*>(LongWork::kCancelName),
+                                  Qt::LeftButton);
+            checked = true;
+        });
+        QTest::mouseClick(form::tbNaarmemo(), Qt::LeftButton);
+        QVERIFY(checked);
+        QVERIFY(!progressDialog());
+        QCOMPARE(listOf(*fMain), stop ? placeholder() : sampleList());
+        QCOMPARE(form::Memo()->color(), stop ? syscolors::window() : syscolors::yellow());
+    }
+
+    // Painting brings marks in line with the selection, but not while the list is being made
+    // from the grid: the list holds the marks the grid had at the click, and the grid takes
+    // the painted marks once the list is made.
+    void paintWaitsForTheTransfer()
+    {
+        StringGrid* grid = form::Grid();
+        // (0, 1) is marked but lies outside the selection: the next paint unmarks it.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(2, 2).center());
+        QCOMPARE(grid->selection(), (GridRect{2, 2, 2, 2}));
+        setMarks(*fMain, {{0, 1}, {1, 1}, {3, 1}, {2, 2}});
+        HeldWork held;
+        bool checked = false;
+        QTimer::singleShot(0, this, [&] {
+            struct Release {
+                HeldWork& held;
+                ~Release() { held.release(); }
+            } release{held};
+            QTRY_VERIFY(held.held());
+            QVERIFY(grid->isBeingRead());
+            grid->viewport()->repaint();
+            QCOMPARE(grid->getCellEx(0, 1), std::string_view("4\xA0"));
+            QCOMPARE(grid->getCellEx(3, 1), std::string_view("Vlietman\xA0"));
+            checked = true;
+        });
+        transfer();
+        QVERIFY(checked);
+        QCOMPARE(listOf(*fMain), QByteArray("4\xA0Jelmar\xA0Vlietman\xA0\r\nde\xA0\r\n"));
+        QTRY_COMPARE(grid->getCellEx(0, 1), std::string_view("4"));
+        QCOMPARE(grid->getCellEx(3, 1), std::string_view("Vlietman"));
+        QCOMPARE(grid->getCellEx(2, 2), std::string_view("de\xA0"));
+    }
+
+    // A sort by a real title click that takes long: the progress dialog comes (the sort
+    // cannot be stopped), the rows stay put until the order is known, and then they take
+    // the order the sort rule gives, in natural order of the clicked column.
+    void sortWithProgress()
+    {
+        StringGrid* grid = form::Grid();
+        const int rows = 40;
+        core::CellTable table(2, rows + 1);
+        table.setCell(0, 0, "Naam");
+        table.setCell(1, 0, "Nr");
+        for (int r = 1; r <= rows; ++r) {
+            table.setCell(0, r, "Leerling " + std::to_string((r * 17) % 23));
+            table.setCell(1, r, std::to_string(r));
+        }
+        grid->setTable(std::move(table));
+        const std::vector<int> order = grid->sortOrder(0, true);
+
+        HeldWork held;
+        bool checked = false;
+        QTimer::singleShot(0, this, [&] {
+            struct Release {
+                HeldWork& held;
+                ~Release() { held.release(); }
+            } release{held};
+            QDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = progressDialog()));
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Sorteren"));
+            QCOMPARE(dialog->findChild<QLabel*>(LongWork::kLabelName)->text(),
+                     QStringLiteral("De rijen worden gesorteerd…"));
+            QVERIFY(!dialog->findChild<QPushButton*>(LongWork::kCancelName));
+            QCOMPARE(grid->getCellEx(1, 1), std::string_view("1"));
+            QCOMPARE(grid->sortColumn(), -1);
+            checked = true;
+        });
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(0, 0).center());
+        QVERIFY(checked);
+        QVERIFY(!progressDialog());
+        QCOMPARE(grid->sortColumn(), 0);
+        for (int r = 1; r <= rows; ++r) {
+            QCOMPARE(grid->getCellEx(1, r), std::string_view(std::to_string(order[r - 1])));
+            const std::string expectedName = "Leerling " + std::to_string((order[r - 1] * 17) % 23);
+            QCOMPARE(core::unmark(grid->getCellEx(0, r)), std::string_view(expectedName));
+            if (r > 1)
+                QVERIFY(core::naturalCompare(core::unmark(grid->getCellEx(0, r - 1)),
+                                             core::unmark(grid->getCellEx(0, r))) <= 0);
+        }
     }
 
     // Whatever the list held, edits included, a transfer replaces it.
