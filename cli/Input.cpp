@@ -70,6 +70,13 @@ void closeFile(int fd)
     ::_close(fd);
 }
 
+bool prepareStreams()
+{
+    ::_setmode(0, _O_BINARY);
+    ::_setmode(1, _O_BINARY);
+    return ::_isatty(1) != 0;
+}
+
 #else
 
 int openForReading(const std::string& name)
@@ -102,9 +109,19 @@ void closeFile(int fd)
     ::close(fd);
 }
 
+bool prepareStreams()
+{
+    return ::isatty(STDOUT_FILENO) == 1;
+}
+
 #endif
 
 } // namespace
+
+bool prepareStandardStreams()
+{
+    return prepareStreams();
+}
 
 Input::Input(const std::string& name, int stdinFd)
 {

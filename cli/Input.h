@@ -9,6 +9,10 @@
 
 namespace cli {
 
+// Standard input and output as the converter uses them: bytes, never text with its line ends
+// changed. Returns whether standard output is a terminal.
+bool prepareStandardStreams();
+
 // The CSV input: a file named on the command line, or standard input for "-". Any kind of
 // file is read: a regular file, a pipe, /dev/stdin. Failures throw core::Error with a Dutch
 // message that names the file.
