@@ -177,6 +177,25 @@ public:
     // permutation of rows of the table changes nothing.
     void permuteRows(int first, const std::vector<int>& order);
 
+    // Calls visit(col, row, text) for every cell of the rows from firstRow on whose text is
+    // longer than bound[col] bytes, row after row and left to right in each row; visit returns
+    // the column's new bound. `bound` holds a bound for every column. Reads only the cells'
+    // lengths until one is longer, so a pass over a large table costs little.
+    template <typename Visit>
+    void visitLonger(int firstRow, std::vector<size_t>& bound, Visit&& visit) const
+    {
+        firstRow = std::max(firstRow, 0);
+        if (firstRow >= rows_ || cols_ == 0 || bound.size() < static_cast<size_t>(cols_))
+            return;
+        const size_t cols = static_cast<size_t>(cols_);
+        size_t* b = bound.data();
+        const uint64_t* h = handles_.data() + static_cast<size_t>(firstRow) * cols;
+        for (int row = firstRow; row < rows_; ++row, h += cols)
+            for (size_t c = 0; c < cols; ++c)
+                if (lengthOf(h[c]) > b[c])
+                    b[c] = visit(static_cast<int>(c), row, textOf(h[c]));
+    }
+
     // Bytes the table holds on the heap, texts and bookkeeping together.
     size_t memoryUsage() const;
 

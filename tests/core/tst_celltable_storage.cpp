@@ -428,6 +428,43 @@ private slots:
         }
     }
 
+    // Only texts longer than their column's bound are visited, in row order, and the bound
+    // each visit returns holds from the next row on.
+    void visitLonger()
+    {
+        CellTable table(3, 5);
+        const char* texts[5][3] = {{"title", "title", "title"},
+                                   {"ab", "", "abcdef"},
+                                   {"a", "abc", "abcdefg"},
+                                   {"abcd", "abcd", "x"},
+                                   {"abc", "abcde", "abcdefgh"}};
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 3; ++c)
+                table.setCell(c, r, texts[r][c]);
+        std::vector<size_t> bound{1, 3, 100};
+        std::vector<std::string> visited;
+        table.visitLonger(1, bound, [&](int col, int row, std::string_view text) {
+            visited.push_back(std::to_string(col) + "," + std::to_string(row) + "=" +
+                              std::string(text));
+            return col == 2 ? size_t{100} : text.size();
+        });
+        QCOMPARE(visited,
+                 (std::vector<std::string>{"0,1=ab", "0,3=abcd", "1,3=abcd", "1,4=abcde"}));
+        QCOMPARE(bound, (std::vector<size_t>{4, 5, 100}));
+
+        // Past the last row, and from a row below 0 (the title row is visited then).
+        visited.clear();
+        table.visitLonger(5, bound, [&](int, int, std::string_view) { return size_t{0}; });
+        QVERIFY(visited.empty());
+        std::vector<size_t> zero(3, 4);
+        std::vector<int> rows;
+        table.visitLonger(-3, zero, [&](int, int row, std::string_view) {
+            rows.push_back(row);
+            return size_t{100};
+        });
+        QCOMPARE(rows, (std::vector<int>{0, 0, 0}));
+    }
+
     void unendedRowIsDropped()
     {
         CellTable::Builder builder(0, "Anna;Bob;Cor;Dirk;Eva;Fenna");
