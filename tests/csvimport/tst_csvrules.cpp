@@ -94,6 +94,31 @@ private slots:
         QCOMPARE(got, lines);
     }
 
+    // Lines of every length around the width the line ends are looked for in, each kind of
+    // line end falling at every place in it.
+    void linesOfManyLengths()
+    {
+        const char* ends[] = {"\r\n", "\n", "\r"};
+        for (int padding = 0; padding < 16; ++padding) {
+            // A first line of `padding` bytes moves every later line within the blocks.
+            QByteArray text(padding, 'z');
+            text += "\n";
+            QByteArrayList expected{QByteArray(padding, 'z')};
+            for (int length = 0; length < 40; ++length)
+                for (int kind = 0; kind < 3; ++kind) {
+                    const QByteArray line(length, static_cast<char>('a' + (length + kind) % 26));
+                    text += line + ends[kind];
+                    expected << line;
+                }
+            csv::LineReader reader(std::string_view(text.constData(), text.size()));
+            QByteArrayList got;
+            std::string_view line;
+            while (reader.next(line))
+                got << bytes(line);
+            QCOMPARE(got, expected);
+        }
+    }
+
     void fixedLines_data()
     {
         QTest::addColumn<QByteArray>("text");
