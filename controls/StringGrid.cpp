@@ -165,19 +165,23 @@ void StringGrid::fitColumns(int minWidth, int extra)
     const std::array<int, 256>& body = bodyAdvances_;
     const std::array<int, 256>& title = titleAdvances_;
     const int cols = colCount();
-    const int rows = rowCount();
     std::vector<int> widest(static_cast<size_t>(cols), 0);
     for (int c = 0; c < cols; ++c)
         widest[static_cast<size_t>(c)] = textWidth(title, table_.cell(c, 0), kMaxColWidth);
-    // A text too short to beat the widest so far, even in its widest bytes, is not measured.
+    // A text too short to beat the widest so far, even in its widest bytes, is not measured:
+    // only texts longer than the bound are looked at.
     const size_t widestByte = static_cast<size_t>(*std::max_element(body.begin(), body.end()));
-    for (int r = 1; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            int& w = widest[static_cast<size_t>(c)];
-            const std::string_view text = table_.cell(c, r);
-            if (w <= kMaxColWidth && text.size() * widestByte > static_cast<size_t>(w))
-                w = std::max(w, textWidth(body, text, kMaxColWidth));
-        }
+    const auto boundFor = [&](int w) {
+        return w > kMaxColWidth || widestByte == 0 ? SIZE_MAX : static_cast<size_t>(w) / widestByte;
+    };
+    std::vector<size_t> bound(static_cast<size_t>(cols));
+    for (int c = 0; c < cols; ++c)
+        bound[static_cast<size_t>(c)] = boundFor(widest[static_cast<size_t>(c)]);
+    table_.visitLonger(1, bound, [&](int c, int, std::string_view text) {
+        int& w = widest[static_cast<size_t>(c)];
+        w = std::max(w, textWidth(body, text, kMaxColWidth));
+        return boundFor(w);
+    });
     for (int c = 0; c < cols; ++c)
         widths_[static_cast<size_t>(c)] =
             std::min(std::max(widest[static_cast<size_t>(c)] + 2 * kCellMargin, minWidth) + extra,

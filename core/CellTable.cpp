@@ -317,12 +317,14 @@ template <typename T> void CellTable::Builder::roomFor(detail::PodArray<T>& arra
     array.grow(n);
 }
 
-void CellTable::Builder::addField(std::string_view text)
+void CellTable::Builder::growFields()
+{
+    roomFor(fields_, 1);
+}
+
+void CellTable::Builder::addOther(std::string_view text)
 {
     const size_t n = text.size();
-    ++rowFields_;
-    if (fields_.size() == fields_.capacity())
-        roomFor(fields_, 1);
     if (n == 0) {
         fields_.push(0);
         return;
@@ -335,18 +337,7 @@ void CellTable::Builder::addField(std::string_view text)
     const auto base = reinterpret_cast<uintptr_t>(buffer_.data());
     if (p >= base && p - base >= keptEnd_ && p - base < bufferLimit_ &&
         n <= bufferLimit_ - (p - base)) {
-        const size_t begin = p - base;
-        const size_t end = begin + n;
-        // The previous kept field's spare byte is this field's first byte.
-        if (spareOwner_ != SIZE_MAX && begin == keptEnd_) {
-            fields_[spareOwner_] &= ~kSpareBit;
-            --liveBuffer_;
-        }
-        const bool spare = end < bufferLimit_;
-        spareOwner_ = spare ? fields_.size() : SIZE_MAX;
-        fields_.push(makeHandle(begin, n, spare));
-        liveBuffer_ += n + (spare ? 1 : 0);
-        keptEnd_ = end;
+        keep(p - base, n);
         return;
     }
     if (bufferLimit_ + overflow_.size() + n + 1 > kSpace)
@@ -360,13 +351,38 @@ void CellTable::Builder::addField(std::string_view text)
     fields_.push(makeHandle(bufferLimit_ + pos, n, true));
 }
 
-void CellTable::Builder::endRow()
+void CellTable::Builder::endOtherRow()
 {
     if (rowFields_ > static_cast<size_t>(INT_MAX))
         throw std::length_error(msg::kTooManyColumns);
-    if (widths_.size() == widths_.capacity())
-        roomFor(widths_, 1);
-    widths_.push(static_cast<uint32_t>(rowFields_));
+    if (rowsEnded_ == 0) {
+        uniformWidth_ = rowFields_;
+        // The rows before firstRow go in front of the first row now, at its width: while
+        // the rows that follow are as wide, every row already lies where the table wants it.
+        const size_t first = static_cast<size_t>(firstRow_);
+        if (first > 0 && rowFields_ > 0 && first <= SIZE_MAX / sizeof(uint64_t) / rowFields_) {
+            const size_t gap = first * rowFields_;
+            roomFor(fields_, gap);
+            fields_.extend(gap);
+            uint64_t* h = fields_.data();
+            std::memmove(h + gap, h, rowFields_ * sizeof(uint64_t));
+            std::memset(h, 0, gap * sizeof(uint64_t));
+            if (spareOwner_ != SIZE_MAX)
+                spareOwner_ += gap;
+            gap_ = gap;
+        }
+    } else if (uniform_ && rowFields_ != uniformWidth_) {
+        // The first row of another width: the widths so far are written down.
+        roomFor(widths_, rowsEnded_ + 1);
+        std::fill_n(widths_.extend(rowsEnded_), rowsEnded_, static_cast<uint32_t>(uniformWidth_));
+        uniform_ = false;
+    }
+    if (!uniform_) {
+        if (widths_.size() == widths_.capacity())
+            roomFor(widths_, 1);
+        widths_.push(static_cast<uint32_t>(rowFields_));
+    }
+    ++rowsEnded_;
     maxWidth_ = std::max(maxWidth_, rowFields_);
     rowFields_ = 0;
 }
@@ -382,7 +398,7 @@ CellTable CellTable::Builder::finish(int minCols, int minRows) &&
         fields_.resize(fields_.size() - 1);
     }
     const size_t first = static_cast<size_t>(firstRow_);
-    const size_t built = widths_.size();
+    const size_t built = rowsEnded_;
     const size_t cols = std::max(maxWidth_, static_cast<size_t>(std::max(minCols, 0)));
     const size_t rows = std::max(static_cast<size_t>(std::max(minRows, 0)), first + built);
     if (rows > static_cast<size_t>(INT_MAX))
@@ -399,8 +415,10 @@ CellTable CellTable::Builder::finish(int minCols, int minRows) &&
     fields_.resize(std::max(total, count));
     uint64_t* h = fields_.data();
     size_t srcEnd = count;
-    for (size_t r = built; r-- > 0;) {
-        const size_t width = widths_[r];
+    // Rows of one width that started after the gap are in place already.
+    const bool inPlace = uniform_ && uniformWidth_ == cols && gap_ == first * cols;
+    for (size_t r = inPlace ? 0 : built; r-- > 0;) {
+        const size_t width = uniform_ ? uniformWidth_ : widths_[r];
         const size_t src = srcEnd - width;
         const size_t dst = (first + r) * cols;
         if (dst != src)

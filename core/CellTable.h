@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/LargePages.h"
+#include "core/Marker.h"
 
 namespace core {
 
@@ -176,6 +177,25 @@ public:
     // permutation of rows of the table changes nothing.
     void permuteRows(int first, const std::vector<int>& order);
 
+    // Calls visit(col, row, text) for every cell of the rows from firstRow on whose text is
+    // longer than bound[col] bytes, row after row and left to right in each row; visit returns
+    // the column's new bound. `bound` holds a bound for every column. Reads only the cells'
+    // lengths until one is longer, so a pass over a large table costs little.
+    template <typename Visit>
+    void visitLonger(int firstRow, std::vector<size_t>& bound, Visit&& visit) const
+    {
+        firstRow = std::max(firstRow, 0);
+        if (firstRow >= rows_ || cols_ == 0 || bound.size() < static_cast<size_t>(cols_))
+            return;
+        const size_t cols = static_cast<size_t>(cols_);
+        size_t* b = bound.data();
+        const uint64_t* h = handles_.data() + static_cast<size_t>(firstRow) * cols;
+        for (int row = firstRow; row < rows_; ++row, h += cols)
+            for (size_t c = 0; c < cols; ++c)
+                if (lengthOf(h[c]) > b[c])
+                    b[c] = visit(static_cast<int>(c), row, textOf(h[c]));
+    }
+
     // Bytes the table holds on the heap, texts and bookkeeping together.
     size_t memoryUsage() const;
 
@@ -199,9 +219,35 @@ public:
         // starts after every field kept so far, and then owns the byte after it unless the
         // next field starts there; any other text is copied. The bytes of kept fields must
         // not change afterwards.
-        void addField(std::string_view text);
+        void addField(std::string_view text)
+        {
+            ++rowFields_;
+            if (fields_.size() == fields_.capacity())
+                growFields();
+            const size_t n = text.size();
+            const auto at = reinterpret_cast<uintptr_t>(text.data()) -
+                            reinterpret_cast<uintptr_t>(buffer_.data());
+            // The common case, a field cut from the buffer after the last one kept, is kept
+            // here; everything else (empty, copied, too long) takes the slow way.
+            if (n == 0 || at < keptEnd_ || at >= bufferLimit_ || n > bufferLimit_ - at ||
+                n > kMaxLength) {
+                addOther(text);
+                return;
+            }
+            if (text.back() == kMarker)
+                mayHoldMarks_ = true;
+            keep(at, n);
+        }
         // Ends the current row (also an empty one).
-        void endRow();
+        void endRow()
+        {
+            if (rowsEnded_ != 0 && uniform_ && rowFields_ == uniformWidth_) {
+                ++rowsEnded_;
+                rowFields_ = 0;
+                return;
+            }
+            endOtherRow();
+        }
 
         // Columns: at least minCols and the widest row; rows: at least minRows and
         // firstRow + the rows ended. Fields of a row not ended are dropped.
@@ -217,6 +263,24 @@ public:
         // Room for n more values in a growing array, counted against the limit first.
         template <typename T> void roomFor(detail::PodArray<T>& array, size_t n);
         void charge(size_t bytes);
+        // Keeps the buffer's bytes [at, at + n) as the next field.
+        void keep(size_t at, size_t n)
+        {
+            // The previous kept field's spare byte is this field's first byte.
+            if (spareOwner_ != SIZE_MAX && at == keptEnd_) {
+                fields_[spareOwner_] &= ~kSpareBit;
+                --liveBuffer_;
+            }
+            const size_t end = at + n;
+            const bool spare = end < bufferLimit_;
+            spareOwner_ = spare ? fields_.size() : SIZE_MAX;
+            fields_.push(makeHandle(at, n, spare));
+            liveBuffer_ += n + (spare ? 1 : 0);
+            keptEnd_ = end;
+        }
+        void growFields();
+        void addOther(std::string_view text);
+        void endOtherRow();
 
         int firstRow_;
         std::string buffer_;
@@ -224,7 +288,15 @@ public:
         size_t spent_ = 0;                  // bytes taken so far
         size_t bufferLimit_ = 0;            // buffer bytes fields may be kept in
         detail::PodArray<uint64_t> fields_; // handles of all fields, row after row
-        detail::PodArray<uint32_t> widths_; // fields per ended row
+        // Fields per ended row. While every row has as many fields as the first, they are
+        // not written down: uniformWidth_ and rowsEnded_ tell all.
+        detail::PodArray<uint32_t> widths_;
+        size_t rowsEnded_ = 0;
+        size_t uniformWidth_ = 0;
+        bool uniform_ = true;
+        // Empty handles before the first row's fields: the rows before firstRow, at the first
+        // row's width, so a table of rows of one width needs no moving at the end.
+        size_t gap_ = 0;
         detail::PodArray<char> overflow_;
         size_t rowFields_ = 0; // fields of the current row
         size_t maxWidth_ = 0;

@@ -1,7 +1,12 @@
 #include "csvimport/rules/Lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace csv {
 
@@ -11,6 +16,26 @@ const char* find(const char* from, const char* end, char c)
     const void* hit = std::memchr(from, c, static_cast<size_t>(end - from));
     return hit ? static_cast<const char*>(hit) : end;
 }
+// The first CR or LF in [from, end), or end.
+const char* findLineEnd(const char* from, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lfs = _mm_set1_epi8('\n');
+    for (; end - from >= 16; from += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const auto at = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(block, crs), _mm_cmpeq_epi8(block, lfs))));
+        if (at)
+            return from + std::countr_zero(at);
+    }
+#endif
+    for (; from != end; ++from)
+        if (*from == '\r' || *from == '\n')
+            return from;
+    return end;
+}
+
 } // namespace
 
 std::string_view textBeforeNul(std::string_view bytes)
@@ -26,8 +51,7 @@ std::string_view textBeforeEof(std::string_view bytes)
 }
 
 LineReader::LineReader(std::string_view text)
-    : begin_(text.data()), pos_(text.data()), end_(text.data() + text.size()), nextCr_(nullptr),
-      nextLf_(nullptr)
+    : begin_(text.data()), pos_(text.data()), end_(text.data() + text.size())
 {
 }
 
@@ -35,13 +59,7 @@ bool LineReader::next(std::string_view& line)
 {
     if (pos_ == end_)
         return false;
-    // The next CR and LF are remembered, so a text with only one kind of line end is not
-    // searched again for the other kind at every line.
-    if (!nextCr_ || nextCr_ < pos_)
-        nextCr_ = find(pos_, end_, '\r');
-    if (!nextLf_ || nextLf_ < pos_)
-        nextLf_ = find(pos_, end_, '\n');
-    const char* stop = std::min(nextCr_, nextLf_);
+    const char* stop = findLineEnd(pos_, end_);
     line = std::string_view(pos_, static_cast<size_t>(stop - pos_));
     if (stop == end_)
         pos_ = end_;

@@ -27,8 +27,6 @@ private:
     const char* begin_;
     const char* pos_;
     const char* end_;
-    const char* nextCr_;
-    const char* nextLf_;
 };
 
 // Cuts a text into lines in fixed-width mode: a line ends at CR, a LF right after that CR

@@ -1,8 +1,8 @@
 #include "csvimport/rules/Table.h"
 
 #include "core/Errors.h"
-#include "core/Messages.h"
 #include "core/LargePages.h"
+#include "core/Messages.h"
 #include "csvimport/rules/Fields.h"
 #include "csvimport/rules/Lines.h"
 #include "csvimport/rules/Separator.h"
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 namespace csv {
 
@@ -83,15 +84,40 @@ core::CellTable buildTable(std::string fileBytes, const ImportChoices& choices, 
     };
 
     if (!choices.fixedWidth) {
-        const std::string_view text = textBeforeNul(buffer);
-        const std::optional<char> sep = separatorFor(text, choices);
-        LineReader reader(text);
-        FieldCutter cutter;
+        // The text ends at the first NUL. It is looked for a piece ahead of the line being
+        // cut, so the cutting finds those bytes still in the cache.
+        const std::string_view all(buffer);
         std::string_view line;
+        LineReader firstTwo(all);
+        firstTwo.next(line);
+        firstTwo.next(line);
+        const std::optional<char> sep =
+            separatorFor(textBeforeNul(all.substr(0, firstTwo.offset())), choices);
+        const char* const stop = all.data() + all.size();
+        const char* scanned = all.data(); // no NUL before this
+        const char* nul = stop;           // the end of the text, once found
+        LineReader reader(all);
+        FieldCutter cutter;
+        constexpr size_t kAhead = 256 * 1024;
         while (reader.next(line)) {
+            const char* lineEnd = line.data() + line.size();
+            while (nul == stop && scanned < lineEnd) {
+                const size_t piece =
+                    std::max(static_cast<size_t>(lineEnd - scanned),
+                             std::min(kAhead, static_cast<size_t>(stop - scanned)));
+                const void* hit = std::memchr(scanned, '\0', piece);
+                scanned += piece;
+                if (hit)
+                    nul = static_cast<const char*>(hit);
+            }
+            if (line.data() >= nul)
+                break;
+            lineEnd = std::min(lineEnd, nul);
             char* begin = buffer.data() + (line.data() - buffer.data());
-            cutter.cut(begin, begin + line.size(), sep, add);
+            cutter.cut(begin, begin + (lineEnd - line.data()), sep, add);
             endRow(line.data());
+            if (lineEnd == nul)
+                break;
         }
         if (lines == 0)
             throw core::Error(msg::kFileIsEmpty);

@@ -430,6 +430,36 @@ private slots:
         grid->fitColumns(10, 4);
         QCOMPARE(grid->colWidth(0), 14);
     }
+
+    // The widest text is found wherever it is: a short text of wide letters after many long
+    // texts of narrow ones, or the other way round, and a title wider than every text.
+    void fitColumnsFindsTheWidestText()
+    {
+        const std::string narrow(14, 'i');
+        const std::string wide(9, 'W');
+        core::CellTable table(3, 402);
+        table.setCell(2, 0, "Stamnummer van de leerling");
+        for (int r = 1; r < 401; ++r) {
+            table.setCell(0, r, narrow);
+            table.setCell(1, r, r == 1 ? wide : narrow);
+            table.setCell(2, r, "12");
+        }
+        table.setCell(0, 401, wide);
+        grid->setTable(std::move(table));
+        grid->fitColumns(10, 4);
+        const QFontMetrics body(grid->font());
+        const int widest = std::max(body.horizontalAdvance(QString::fromStdString(narrow)),
+                                    body.horizontalAdvance(QString::fromStdString(wide)));
+        QVERIFY(body.horizontalAdvance(QString::fromStdString(wide)) >
+                body.horizontalAdvance(QString::fromStdString(narrow)));
+        QVERIFY(qAbs(grid->colWidth(0) - (widest + 8)) <= 2);
+        QVERIFY(qAbs(grid->colWidth(1) - (widest + 8)) <= 2);
+        QFont bold = grid->font();
+        bold.setBold(true);
+        QVERIFY(qAbs(grid->colWidth(2) -
+                     (QFontMetrics(bold).horizontalAdvance("Stamnummer van de leerling") + 8)) <=
+                2);
+    }
 };
 
 QTEST_MAIN(TestStringGrid)

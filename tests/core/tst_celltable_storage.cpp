@@ -341,6 +341,130 @@ private slots:
         QCOMPARE(table.cell(0, firstRow), std::string(40, '#'));
     }
 
+    // Rows of one width are laid out while they are cut; a row of another width, early or
+    // late, and the rows before firstRow must still land in their places.
+    void builderRowWidths_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<int>("firstRow");
+        QTest::addColumn<int>("minCols");
+        QTest::addColumn<int>("minRows");
+        QTest::newRow("one width after two empty rows")
+            << QByteArray("a;b;c\nd;e;f\ng;h;i") << 2 << 0 << 0;
+        QTest::newRow("one width, more columns asked")
+            << QByteArray("a;b;c\nd;e;f\ng;h;i") << 1 << 5 << 0;
+        QTest::newRow("one width, more rows asked") << QByteArray("a;b\nc;d") << 1 << 0 << 6;
+        QTest::newRow("one width from row 0") << QByteArray("a;b\nc;d\ne;f") << 0 << 0 << 0;
+        QTest::newRow("narrower row last") << QByteArray("a;b;c\nd;e;f\ng") << 1 << 0 << 0;
+        QTest::newRow("wider row last") << QByteArray("a;b\nc;d\ne;f;g") << 1 << 0 << 0;
+        QTest::newRow("wider row in between") << QByteArray("a;b\nc;d;x;y\ne;f") << 3 << 0 << 0;
+        QTest::newRow("first row empty") << QByteArray("\na;b\nc;d") << 1 << 0 << 0;
+        QTest::newRow("first row widest") << QByteArray("a;b;c;d\ne\nf;g") << 3 << 0 << 0;
+        QTest::newRow("empty rows after the first") << QByteArray("a;b\n\n\n") << 1 << 0 << 0;
+        QTest::newRow("copied fields") << QByteArray("!a;b\nc;!d\n!e;!f") << 1 << 0 << 0;
+    }
+    void builderRowWidths()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(int, firstRow);
+        QFETCH(int, minCols);
+        QFETCH(int, minRows);
+        QList<QByteArray> rowTexts = lines.split('\n');
+        if (lines.endsWith('\n'))
+            rowTexts.removeLast();
+        Model expected(static_cast<size_t>(firstRow));
+        for (const QByteArray& row : rowTexts) {
+            expected.emplace_back();
+            if (!row.isEmpty())
+                for (const QByteArray& field : row.split(';'))
+                    expected.back().emplace_back(sv(field.startsWith('!') ? field.mid(1) : field));
+        }
+        size_t cols = static_cast<size_t>(minCols);
+        for (const auto& row : expected)
+            cols = std::max(cols, row.size());
+        expected.resize(std::max(expected.size(), static_cast<size_t>(minRows)));
+        for (auto& row : expected)
+            row.resize(cols);
+
+        CellTable table = buildFromLines(lines, firstRow, minCols, minRows);
+        QCOMPARE(modelOf(table), expected);
+        // Every cell takes a marker and gives it back without touching another cell.
+        for (int r = 0; r < table.rowCount(); ++r)
+            for (int c = 0; c < table.colCount(); ++c)
+                table.setCell(c, r, std::string(table.cell(c, r)) + "\xA0");
+        for (int r = 0; r < table.rowCount(); ++r)
+            for (int c = 0; c < table.colCount(); ++c) {
+                const std::string_view text = table.cell(c, r);
+                QCOMPARE(text, expected[r][c] + "\xA0");
+                table.setCell(c, r, text.substr(0, text.size() - 1));
+            }
+        QCOMPARE(modelOf(table), expected);
+    }
+
+    // A field that starts where the previous row's last field ended takes that field's spare
+    // byte, also when rows before firstRow were put in front of the first row.
+    void adjacentFieldsAcrossRows()
+    {
+        for (int firstRow : {0, 1, 3}) {
+            CellTable::Builder builder(firstRow, std::string("abcdefgh") + std::string(40, '-'));
+            const std::string_view buffer = builder.buffer();
+            builder.addField(buffer.substr(0, 2));
+            builder.addField(buffer.substr(2, 2));
+            builder.endRow();
+            builder.addField(buffer.substr(4, 2));
+            builder.addField(buffer.substr(6, 2));
+            builder.endRow();
+            CellTable table = std::move(builder).finish(0, 0);
+            const Model before = modelOf(table);
+            for (int r = firstRow; r < firstRow + 2; ++r)
+                for (int c = 0; c < 2; ++c)
+                    table.setCell(c, r, std::string(table.cell(c, r)) + "\xA0");
+            Model expected = before;
+            for (int r = firstRow; r < firstRow + 2; ++r)
+                for (auto& text : expected[r])
+                    text += "\xA0";
+            QCOMPARE(modelOf(table), expected);
+            QCOMPARE(table.cell(0, firstRow + 1), "ef\xA0");
+        }
+    }
+
+    // Only texts longer than their column's bound are visited, in row order, and the bound
+    // each visit returns holds from the next row on.
+    void visitLonger()
+    {
+        CellTable table(3, 5);
+        const char* texts[5][3] = {{"title", "title", "title"},
+                                   {"ab", "", "abcdef"},
+                                   {"a", "abc", "abcdefg"},
+                                   {"abcd", "abcd", "x"},
+                                   {"abc", "abcde", "abcdefgh"}};
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 3; ++c)
+                table.setCell(c, r, texts[r][c]);
+        std::vector<size_t> bound{1, 3, 100};
+        std::vector<std::string> visited;
+        table.visitLonger(1, bound, [&](int col, int row, std::string_view text) {
+            visited.push_back(std::to_string(col) + "," + std::to_string(row) + "=" +
+                              std::string(text));
+            return col == 2 ? size_t{100} : text.size();
+        });
+        QCOMPARE(visited,
+                 (std::vector<std::string>{"0,1=ab", "0,3=abcd", "1,3=abcd", "1,4=abcde"}));
+        QCOMPARE(bound, (std::vector<size_t>{4, 5, 100}));
+
+        // Past the last row, and from a row below 0 (the title row is visited then).
+        visited.clear();
+        table.visitLonger(5, bound, [&](int, int, std::string_view) { return size_t{0}; });
+        QVERIFY(visited.empty());
+        std::vector<size_t> zero(3, 4);
+        std::vector<int> rows;
+        table.visitLonger(-3, zero, [&](int, int row, std::string_view) {
+            rows.push_back(row);
+            return size_t{100};
+        });
+        QCOMPARE(rows, (std::vector<int>{0, 0, 0}));
+    }
+
     void unendedRowIsDropped()
     {
         CellTable::Builder builder(0, "Anna;Bob;Cor;Dirk;Eva;Fenna");
@@ -354,6 +478,23 @@ private slots:
         QCOMPARE(table.colCount(), 1);
         QCOMPARE(table.rowCount(), 1);
         QCOMPARE(table.cell(0, 0), "Anna");
+    }
+
+    void unendedRowAfterRowsOfOneWidthIsDropped()
+    {
+        CellTable::Builder builder(1, "Anna;Bob;Cor;Dirk;Eva;Fenna");
+        const std::string_view buffer = builder.buffer();
+        builder.addField(buffer.substr(0, 4));
+        builder.addField(buffer.substr(5, 3));
+        builder.endRow();
+        builder.addField(buffer.substr(9, 3));
+        builder.addField(buffer.substr(13, 4));
+        builder.endRow();
+        builder.addField(buffer.substr(18, 3));
+        builder.addField(buffer.substr(22, 5));
+        builder.addField(std::string("copied"));
+        CellTable table = std::move(builder).finish(0, 0);
+        QCOMPARE(modelOf(table), (Model{{"", ""}, {"Anna", "Bob"}, {"Cor", "Dirk"}}));
     }
 
     void moveColumn_data()

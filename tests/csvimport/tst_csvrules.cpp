@@ -94,6 +94,31 @@ private slots:
         QCOMPARE(got, lines);
     }
 
+    // Lines of every length around the width the line ends are looked for in, each kind of
+    // line end falling at every place in it.
+    void linesOfManyLengths()
+    {
+        const char* ends[] = {"\r\n", "\n", "\r"};
+        for (int padding = 0; padding < 16; ++padding) {
+            // A first line of `padding` bytes moves every later line within the blocks.
+            QByteArray text(padding, 'z');
+            text += "\n";
+            QByteArrayList expected{QByteArray(padding, 'z')};
+            for (int length = 0; length < 40; ++length)
+                for (int kind = 0; kind < 3; ++kind) {
+                    const QByteArray line(length, static_cast<char>('a' + (length + kind) % 26));
+                    text += line + ends[kind];
+                    expected << line;
+                }
+            csv::LineReader reader(std::string_view(text.constData(), text.size()));
+            QByteArrayList got;
+            std::string_view line;
+            while (reader.next(line))
+                got << bytes(line);
+            QCOMPARE(got, expected);
+        }
+    }
+
     void fixedLines_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -597,6 +622,44 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(core::Abort,
                                  csv::buildTable(read, csv::ImportChoices{}, 0, &stopCutting));
         QCOMPARE(stopCutting.reports.size(), size_t(2));
+    }
+
+    // The text ends at the first NUL wherever it is: a table of a file is the table of the
+    // bytes before its first NUL. Far into a long file too, past where it is looked for ahead.
+    void nulEndsTheTextAnywhere_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray longFile;
+        for (int i = 0; longFile.size() < 700 * 1024; ++i)
+            longFile += "Groep " + QByteArray::number(i % 8) + ";Jan;\"de \"\"Vries\"\"\"\r\n";
+        QTest::newRow("in a field") << QByteArray("a;b\r\nc;d\0e;f\r\ng;h", 17);
+        QTest::newRow("at a line start") << QByteArray("a;b\r\n\0c;d\r\n", 11);
+        QTest::newRow("after a CR") << QByteArray("a;b\r\0\nc;d", 10);
+        QTest::newRow("after a LF") << QByteArray("a;b\n\0c;d", 8);
+        QTest::newRow("in the second line, separator from what is before")
+            << QByteArray("a;b,c\r\nd\0;e;f\r\ng;h", 18);
+        QTest::newRow("in a quoted field") << QByteArray("\"a;\0b\";c\r\nd;e", 14);
+        QTest::newRow("no NUL") << QByteArray("a;b\r\nc;d\r\n");
+        for (const int at : {1000, 256 * 1024 - 1, 256 * 1024, 256 * 1024 + 1, 600 * 1024}) {
+            QByteArray file = longFile;
+            file[at] = '\0';
+            QTest::newRow(("long file, NUL at " + std::to_string(at)).c_str()) << file;
+        }
+        QTest::newRow("long file, no NUL") << longFile;
+    }
+    void nulEndsTheTextAnywhere()
+    {
+        QFETCH(QByteArray, bytes);
+        const int nul = bytes.indexOf('\0');
+        const QByteArray before = nul < 0 ? bytes : bytes.left(nul);
+        for (const bool titlesOnTop : {false, true}) {
+            csv::ImportChoices choices;
+            choices.titlesOnTop = titlesOnTop;
+            const core::CellTable table = csv::buildTable(str(bytes), choices, 2);
+            const core::CellTable expected = csv::buildTable(str(before), choices, 2);
+            QCOMPARE(table.colCount(), expected.colCount());
+            QCOMPARE(rowsOf(table), rowsOf(expected));
+        }
     }
 };
 
