@@ -41,7 +41,7 @@ const std::string& namesFile(bool utf8)
                .string();
     // {Windows-1252, UTF-8}
     const char* first[][2] = {{"No\xEBl", "No\xC3\xABl"},
-                              {"Ren\xE9e", "Ren\xC3\xA9"
+                              {"Ren\xE9" "e", "Ren\xC3\xA9"
                                            "e"},
                               {"Lukasz", "\xC5\x81ukasz"},
                               {"Fran\xE7ois", "Fran\xC3\xA7ois"},

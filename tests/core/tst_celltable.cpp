@@ -131,7 +131,7 @@ private slots:
     // no look at its cells; any way a marked text gets in makes it say "maybe".
     void mayHoldMarks()
     {
-        QVERIFY(!load("a;b\nc\xA0d;e\n", ';').mayHoldMarks()); // 0xA0 inside only
+        QVERIFY(!load("a;b\nc\xA0" "d;e\n", ';').mayHoldMarks()); // 0xA0 inside only
         QVERIFY(load("a;b\xA0\nc\n", ';').mayHoldMarks());
         QVERIFY(load("a;b\nc\xA0", ';').mayHoldMarks()); // the file's last byte
 
