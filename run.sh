@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up, builds and starts Pluvana. Usage: ./run.sh [folder for saved student lists]
 # The folder is taken relative to the folder you start this script from.
 set -euo pipefail

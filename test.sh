@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up, builds and runs every test of Pluvana; cross-builds the parts without Qt for
 # Windows when MinGW-w64 is installed (scripts/windows-build.sh); then builds and runs every
 # test a second time with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cell table at the size the program must handle: 1,000,000 rows of 8 fields from a
 // 64 MB file. Building through the Builder (fields cut with memchr, as the import does),
 // marking and unmarking every cell, permuting all rows and moving a column.

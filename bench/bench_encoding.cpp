@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The character set of an import: telling Windows-1252 from UTF-8, and converting UTF-8 to
 // Windows-1252, on files of about 64 MB, each next to a floor in the same iteration: reading
 // the same file into fresh memory. Also the whole load into the source grid of the UTF-8

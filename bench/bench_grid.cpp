@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The source grid with a table of 1,000,000 rows by 8 columns, loaded through the cell
 // table's builder as an import does: painting the cells in view (with the marking handler),
 // a press that clears all marks, a drag step that grows a short and a long selection by one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The load on OK at a school board's size: a 1,000,000-row, 8-column semicolon file of about
 // 70 MB read, cut, handed to the source grid, its columns fitted and the grid painted, the
 // way "OK" in the import settings dialog does it. In the same run, alternately:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The student list at scale: the transfer of every row of a large grid into the list (time,
 // and the list's memory per byte of list text), each editing operation in a 1,000,000-line
 // list (a keystroke, a paste of 1,000 lines, an undo, the caret to the end), each followed by

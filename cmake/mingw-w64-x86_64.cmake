@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-building the parts without Qt for 64-bit Windows with Debian's MinGW-w64 (the POSIX
 # thread model, package g++-mingw-w64-x86-64-posix).
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Every text Pluvana shows or writes for a person to read, in one place: the window's and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list writer's file-system calls on this machine: a POSIX branch and a Windows branch.
 // The only file of core/ that talks to the operating system about files.
 #include "core/ListFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the import's text rules: any bytes, cut in every mode and converted
 // from UTF-8, must neither crash nor hang, and every table must be well formed.
 #include "csvimport/rules/Encoding.h"

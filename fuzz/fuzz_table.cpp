@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the cell table and the converter. The first byte picks one of two
 // drivers:
 // - even: a core::CellTable built from the input and then changed by the input (set, mark,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures build/ once and builds it incrementally.
 set -euo pipefail
 cd "$(dirname "$0")/.."

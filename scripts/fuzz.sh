@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzes with libFuzzer (Debian's clang) for a bounded time, every target in turn:
 #   fuzz_csv    the import's text rules
 #   fuzz_table  the cell table against a plain model, and pluvana-lijst end to end

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the whole tree a second time with AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-asan/ and runs every test there. Any report ends the test that made it: undefined
 # behaviour is not recovered from, and a leak fails the program at its exit. Only leaks inside

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes sure this Debian machine has everything Pluvana needs to build, run and test.
 # As root, installs what is missing; otherwise prints the one command that would.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds the parts without Qt (core/, the import's text rules, pluvana-lijst) for Windows
 # with Debian's MinGW-w64 in build-windows/, when that compiler is installed. Where wine runs,
 # the Windows pluvana-lijst.exe then lists a small export and its bytes are compared with the

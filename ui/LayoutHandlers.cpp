@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls that follow the splitter and the window's width, and the instructions panel.
 #include "controls/AlignLayout.h"
 #include "controls/BevelPanel.h"

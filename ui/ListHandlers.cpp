@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The student list: the transfer of the marked cells and saving the list.
 #include "ui/TfMain.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cell marking: a data cell carries the marker at the end of its text exactly while it is
 // selected. Painting brings each painted cell in line; every change of the selection brings
 // the cells it concerns in line, in view or not; every press in the grid first removes all

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's selection on its own: current cell, anchor, Shift-extend, clamping to new counts,
 // column moves, and the cells whose selected state a change flips.
 #include "controls/GridSelection.h"

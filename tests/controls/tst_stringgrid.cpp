@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The source grid on its own: counts, painting flags, sorting, keyboard, column fitting.
 #include "controls/StringGrid.h"
 

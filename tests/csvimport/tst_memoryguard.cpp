@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import's memory guard under a cap on the address space: a file whose table does not
 // fit is refused with the program's message before the memory is taken, and one that fits
 // loads. Each load runs in a child process with its own RLIMIT_AS.

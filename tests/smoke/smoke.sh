@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the program under xvfb-run, waits for its window, closes it, checks exit code 0.
 set -euo pipefail
 binary=$1

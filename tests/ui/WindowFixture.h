@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The main window for one test function: a test's init() opens it, its cleanup() closes it.

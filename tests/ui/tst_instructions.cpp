@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instructions panel with the keyboard: it has the focus at start, shows its caret before
 // the first character, and can be read and selected with the keys but not changed.
 #include "controls/ListEdit.h"

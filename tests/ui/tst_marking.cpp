@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cell marking on the real window, driven by real mouse and key events: marks follow the
 // selection, in view at the next paint and out of view at once.
 #include "WindowFixture.h"

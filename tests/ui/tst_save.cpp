@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the student list, through the application's own error display: this test has its
 // own main() so that the application object is Pluvana's and its arguments can be changed.
 #include "ListFixture.h"

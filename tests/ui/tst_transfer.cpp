@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ListFixture.h"
 #include "WindowFixture.h"
 #include "controls/SystemColors.h"
