@@ -116,6 +116,11 @@ private slots:
 
     void underAddressSpaceCap()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer maps terabytes of shadow memory and aborts on an allocation it
+        // cannot make: a cap on the address space tells nothing about the program itself.
+        QSKIP("an address-space cap does not combine with AddressSanitizer");
+#endif
         QFETCH(QByteArray, line);
         QFETCH(QByteArray, first);
         QFETCH(int, mebibytes);
