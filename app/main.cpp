@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Application.h"
+#include "core/Messages.h"
 #include "ui/TfMain.h"
 
 #include <cstdio>
@@ -8,15 +9,6 @@
 
 namespace {
 
-constexpr char kUsage[] = "Gebruik: pluvana [MAP]\n"
-                          "\n"
-                          "Maakt van een CSV-bestand met leerlinggegevens een leerlingenlijst "
-                          "(.zbr).\n"
-                          "\n"
-                          "  MAP        de map waarin het venster van \"Bewaar\" opent\n"
-                          "  --version  toon de versie en stop\n"
-                          "  --help     toon deze hulp en stop\n";
-
 // "--version" and "--help" as the first argument answer on standard output without opening
 // the window; any other first argument is the folder for saved lists.
 bool answeredFirstArgument(int argc, char** argv)
@@ -24,9 +16,9 @@ bool answeredFirstArgument(int argc, char** argv)
     if (argc < 2)
         return false;
     if (std::strcmp(argv[1], "--version") == 0)
-        std::fputs("pluvana " PLUVANA_VERSION "\n", stdout);
+        std::fputs(msg::versionLine(PLUVANA_VERSION).c_str(), stdout);
     else if (std::strcmp(argv[1], "--help") == 0)
-        std::fputs(kUsage, stdout);
+        std::fputs(msg::kAppUsage, stdout);
     else
         return false;
     std::fflush(stdout);

@@ -200,23 +200,21 @@ std::string listProblem(core::ListFileProblem problem, const std::string& path,
     case P::None:
         return {};
     case P::FolderMissing:
-        return "de map " + folder + " bestaat niet";
+        return msg::listFolderMissing(folder);
     case P::FolderReadOnly:
-        return path + " kan niet worden gemaakt: in de map " + folder +
-               " mag geen nieuw bestand komen";
+        return msg::listFolderReadOnly(path, folder);
     case P::NameTooLong:
-        return "de bestandsnaam " + path + " is te lang";
+        return msg::listNameTooLong(path);
     case P::IsFolder:
-        return path + " is een map";
+        return msg::listIsFolder(path);
     case P::IsLink:
-        return path + " is een koppeling (symbolische link); lijsten per groep worden nooit "
-                      "via een koppeling geschreven";
+        return msg::listIsLink(path);
     case P::NotPlainFile:
-        return path + " is geen gewoon bestand";
+        return msg::listNotPlainFile(path);
     case P::ReadOnly:
-        return path + " is alleen-lezen";
+        return msg::listReadOnly(path);
     }
-    return path + " kan niet worden geschreven";
+    return msg::listNotWritable(path);
 }
 
 bool toStandardOutput(const Options& options)
@@ -326,9 +324,9 @@ int writeGroups(const core::CellTable& table, const std::vector<int>& columns, i
         const auto [other, added] =
             byName.emplace(msg::groupFileName(safeFileName(caseFolded(value))), &value);
         if (!added) {
-            err << msg::kCliPrefix << "de groepen " << shownValue(*other->second) << " en "
-                << shownValue(value) << " krijgen allebei het bestand " << file.path
-                << ". Er is niets geschreven.\n";
+            err << msg::kCliPrefix
+                << msg::groupsShareFile(shownValue(*other->second), shownValue(value), file.path)
+                << msg::kNothingWritten;
             return kFailure;
         }
         plan.push_back(std::move(file));
@@ -337,7 +335,7 @@ int writeGroups(const core::CellTable& table, const std::vector<int>& columns, i
         const std::string problem = listProblem(
             core::listFileProblem(file.path, core::ListTarget::FromData), file.path, folder);
         if (!problem.empty()) {
-            err << msg::kCliPrefix << problem << ". Er is niets geschreven.\n";
+            err << msg::kCliPrefix << problem << msg::kNothingWritten;
             return kFailure;
         }
     }
@@ -347,8 +345,7 @@ int writeGroups(const core::CellTable& table, const std::vector<int>& columns, i
         std::string bytes;
         maker.write(*file.rows, [&](const std::string& piece) { bytes += piece; });
         writeList(file.path, bytes, core::ListTarget::FromData);
-        err << file.name << ": " << file.rows->size()
-            << (file.rows->size() == 1 ? msg::kOneStudent : msg::kStudents);
+        err << msg::studentsWritten(file.name, file.rows->size());
     }
     return kSuccess;
 }
@@ -358,9 +355,8 @@ int writeGroups(const core::CellTable& table, const std::vector<int>& columns, i
 int convertWithTable(const Options& options, Input& input, const Streams& io, csv::Charset charset)
 {
     // Only "Automatic" is still open here; UTF-8 was converted as it was read.
-    std::string bytes = csv::toCp1252(input.readAll(), charset == csv::Charset::Automatic
-                                                           ? charset
-                                                           : csv::Charset::Windows1252);
+    std::string bytes = csv::toCp1252(
+        input.readAll(), charset == csv::Charset::Automatic ? charset : csv::Charset::Windows1252);
     core::CellTable table = [&] {
         try {
             return csv::buildTable(std::move(bytes), choicesFor(options), 0);
@@ -623,7 +619,7 @@ int run(const Options& options, const Streams& io, Path path)
         return kSuccess;
     }
     if (options.version) {
-        io.out << msg::kAppTitle << " " << PLUVANA_VERSION << "\n";
+        io.out << msg::versionLine(PLUVANA_VERSION);
         return kSuccess;
     }
     try {

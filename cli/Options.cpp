@@ -84,8 +84,7 @@ Options parseOptions(const std::vector<std::string>& args)
             else if (v == "utf-8")
                 options.charset = csv::Charset::Utf8;
             else
-                throw UsageError("Ongeldige tekenset '" + v +
-                                 "': geef auto, windows-1252 of utf-8.");
+                throw UsageError(msg::badCharset(v));
         } else if (arg == "--kolomtitels") {
             options.titles = true;
         } else if (arg == "--kolommen") {

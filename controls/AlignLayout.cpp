@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls/AlignLayout.h"
+#include "core/Messages.h"
 
 #include <QEvent>
 #include <QScrollBar>
@@ -79,8 +80,8 @@ void AlignLayout::setAutoScroll(bool on)
         for (QScrollBar* bar : {hbar_, vbar_}) {
             bar->setObjectName(bar == hbar_ ? QStringLiteral("horizontalScrollBar")
                                             : QStringLiteral("verticalScrollBar"));
-            bar->setAccessibleName(bar == hbar_ ? QStringLiteral("Horizontale schuifbalk")
-                                                : QStringLiteral("Verticale schuifbalk"));
+            bar->setAccessibleName(bar == hbar_ ? QString::fromUtf8(msg::kHorizontalScrollBar)
+                                                : QString::fromUtf8(msg::kVerticalScrollBar));
             bar->hide();
             connect(bar, &QScrollBar::valueChanged, this, &AlignLayout::realign);
         }

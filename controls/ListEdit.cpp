@@ -3,6 +3,7 @@
 
 #include "controls/TextCodec.h"
 #include "core/Cp1252.h"
+#include "core/Messages.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -1150,18 +1151,19 @@ void ListEdit::contextMenuEvent(QContextMenuEvent* event)
         action->setShortcut(key);
         action->setEnabled(enabled);
     };
-    add(QStringLiteral("&Ongedaan maken"), QKeySequence::Undo, !readOnly_ && isUndoAvailable(),
+    add(QString::fromUtf8(msg::kMenuUndo), QKeySequence::Undo, !readOnly_ && isUndoAvailable(),
         &ListEdit::undo);
-    add(QStringLiteral("&Opnieuw"), QKeySequence::Redo, !readOnly_ && isRedoAvailable(),
+    add(QString::fromUtf8(msg::kMenuRedo), QKeySequence::Redo, !readOnly_ && isRedoAvailable(),
         &ListEdit::redo);
     menu.addSeparator();
-    add(QStringLiteral("K&nippen"), QKeySequence::Cut, !readOnly_ && selected, &ListEdit::cut);
-    add(QStringLiteral("&Kopi\u00ebren"), QKeySequence::Copy, selected, &ListEdit::copy);
+    add(QString::fromUtf8(msg::kMenuCut), QKeySequence::Cut, !readOnly_ && selected,
+        &ListEdit::cut);
+    add(QString::fromUtf8(msg::kMenuCopy), QKeySequence::Copy, selected, &ListEdit::copy);
     const QMimeData* clip = QApplication::clipboard()->mimeData();
-    add(QStringLiteral("&Plakken"), QKeySequence::Paste,
+    add(QString::fromUtf8(msg::kMenuPaste), QKeySequence::Paste,
         !readOnly_ && clip && canInsertFromMimeData(clip), &ListEdit::paste);
     menu.addSeparator();
-    add(QStringLiteral("&Alles selecteren"), QKeySequence::SelectAll, size() > 0,
+    add(QString::fromUtf8(msg::kMenuSelectAll), QKeySequence::SelectAll, size() > 0,
         &ListEdit::selectAll);
     menu.exec(event->globalPos());
 }

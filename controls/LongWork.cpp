@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls/LongWork.h"
+#include "core/Messages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -69,7 +70,7 @@ public:
         layout->addWidget(label_);
         layout->addWidget(bar_);
         if (cancellable_) {
-            cancel_ = new QPushButton(QStringLiteral("Annuleer"), this);
+            cancel_ = new QPushButton(QString::fromUtf8(msg::kCancel), this);
             cancel_->setObjectName(QString::fromLatin1(LongWork::kCancelName));
             connect(cancel_, &QPushButton::clicked, this, &ProgressDialog::reject);
             auto* buttons = new QHBoxLayout;
@@ -99,7 +100,7 @@ public:
             return;
         shared_.requestCancel();
         cancel_->setEnabled(false);
-        label_->setText(QStringLiteral("Bezig met stoppen…"));
+        label_->setText(QString::fromUtf8(msg::kStopping));
     }
 
 protected:

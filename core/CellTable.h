@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "core/Messages.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -257,7 +258,7 @@ public:
         // The table would take more memory than the builder may take.
         class TooLarge : public std::bad_alloc {
         public:
-            const char* what() const noexcept override { return "table too large for memory"; }
+            const char* what() const noexcept override { return msg::kTableTooLargeForMemory; }
         };
 
     private:

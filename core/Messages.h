@@ -10,6 +10,7 @@
 // UTF-8, as error messages and the converter's output are. Every text stays exactly as the
 // program has always written it; change one here and it changes everywhere.
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,38 @@ inline constexpr const char* kTransferProgressTitle = "Zet in de lijst";
 inline constexpr const char* kTransferProgressLabel = "De namen worden in de lijst gezet…";
 inline constexpr const char* kSortProgressTitle = "Sorteren";
 inline constexpr const char* kSortProgressLabel = "De rijen worden gesorteerd…";
+inline constexpr const char* kImportProgressTitle = "Importeren";
+inline constexpr const char* kImportProgressLabel = "Het bestand wordt ingelezen…";
+// Shown once the teacher asked to stop and the work has not stopped yet; the dialog's
+// cancel button reads kCancel.
+inline constexpr const char* kStopping = "Bezig met stoppen…";
+
+// The accessible names of the scroll bars of a window that is too small for its contents.
+inline constexpr const char* kHorizontalScrollBar = "Horizontale schuifbalk";
+inline constexpr const char* kVerticalScrollBar = "Verticale schuifbalk";
+
+// The student list's context menu (UTF-8; "&" marks the access key).
+inline constexpr const char* kMenuUndo = "&Ongedaan maken";
+inline constexpr const char* kMenuRedo = "&Opnieuw";
+inline constexpr const char* kMenuCut = "K&nippen";
+inline constexpr const char* kMenuCopy = "&Kopiëren";
+inline constexpr const char* kMenuPaste = "&Plakken";
+inline constexpr const char* kMenuSelectAll = "&Alles selecteren";
+
+// The application's --help and --version on standard output.
+inline constexpr const char* kAppUsage =
+    "Gebruik: pluvana [MAP]\n"
+    "\n"
+    "Maakt van een CSV-bestand met leerlinggegevens een leerlingenlijst (.zbr).\n"
+    "\n"
+    "  MAP        de map waarin het venster van \"Bewaar\" opent\n"
+    "  --version  toon de versie en stop\n"
+    "  --help     toon deze hulp en stop\n";
+
+inline std::string versionLine(const std::string& version)
+{
+    return std::string(kAppTitle) + " " + version + "\n";
+}
 
 // --- The import ----------------------------------------------------------------------------
 
@@ -83,6 +116,17 @@ inline constexpr const char* kCancel = "Annuleer";
 inline constexpr const char* kRulerHint = "Klik om een scheiding te zetten, sleep om te "
                                           "verplaatsen, dubbelklik of sleep van de liniaal om "
                                           "te verwijderen";
+
+// The character set choice: its label, its accessible name and its items.
+inline constexpr const char* kCharsetLabel = "&Tekenset:";
+inline constexpr const char* kCharset = "Tekenset";
+inline constexpr const char* kCharsetAutomatic = "Automatisch";
+inline constexpr const char* kCharsetWindows1252 = "Windows-1252";
+inline constexpr const char* kCharsetUtf8 = "UTF-8";
+// Accessible names of the preview and its ruler; the separator frame is named kDelimited and
+// the custom separator's field kCustom.
+inline constexpr const char* kPreview = "Voorbeeld";
+inline constexpr const char* kRuler = "Liniaal voor vaste kolombreedtes";
 
 // The import's failures.
 inline constexpr const char* kFileIsEmpty = "File is empty";
@@ -125,6 +169,9 @@ inline constexpr const char* kTooManyColumns = "CellTable: too many columns";
 inline constexpr const char* kTooManyRows = "CellTable: too many rows";
 inline constexpr const char* kTooManyCells = "CellTable: too many cells";
 
+// The table would take more memory than its builder may take.
+inline constexpr const char* kTableTooLargeForMemory = "table too large for memory";
+
 // The message of an abort; the error display never shows it.
 inline constexpr const char* kAborted = "Operation aborted";
 
@@ -165,6 +212,64 @@ inline std::string groupFileName(const std::string& safeValue)
 inline constexpr const char* kOneStudent = " leerling\n";
 inline constexpr const char* kStudents = " leerlingen\n";
 
+inline std::string studentsWritten(const std::string& fileName, std::size_t count)
+{
+    return fileName + ": " + std::to_string(count) + (count == 1 ? kOneStudent : kStudents);
+}
+
+// The refusals of --per-groep; each one ends with kNothingWritten.
+inline constexpr const char* kNothingWritten = ". Er is niets geschreven.\n";
+
+// Two groups whose lists would have the same file name; the values are shown quoted.
+inline std::string groupsShareFile(const std::string& firstValue, const std::string& secondValue,
+                                   const std::string& path)
+{
+    return "de groepen " + firstValue + " en " + secondValue + " krijgen allebei het bestand " +
+           path;
+}
+
+// Why a group's list cannot be written; each names the list's path or its folder.
+inline std::string listFolderMissing(const std::string& folder)
+{
+    return "de map " + folder + " bestaat niet";
+}
+
+inline std::string listFolderReadOnly(const std::string& path, const std::string& folder)
+{
+    return path + " kan niet worden gemaakt: in de map " + folder + " mag geen nieuw bestand komen";
+}
+
+inline std::string listNameTooLong(const std::string& path)
+{
+    return "de bestandsnaam " + path + " is te lang";
+}
+
+inline std::string listIsFolder(const std::string& path)
+{
+    return path + " is een map";
+}
+
+inline std::string listIsLink(const std::string& path)
+{
+    return path + " is een koppeling (symbolische link); lijsten per groep worden nooit "
+                  "via een koppeling geschreven";
+}
+
+inline std::string listNotPlainFile(const std::string& path)
+{
+    return path + " is geen gewoon bestand";
+}
+
+inline std::string listReadOnly(const std::string& path)
+{
+    return path + " is alleen-lezen";
+}
+
+inline std::string listNotWritable(const std::string& path)
+{
+    return path + " kan niet worden geschreven";
+}
+
 inline std::string badSeparator(const std::string& value)
 {
     return "Ongeldig scheidingsteken '" + value + "': geef auto, tab of precies één teken.";
@@ -173,6 +278,11 @@ inline std::string badSeparator(const std::string& value)
 inline std::string optionNeedsValue(const std::string& option)
 {
     return "Bij " + option + " hoort een waarde.";
+}
+
+inline std::string badCharset(const std::string& value)
+{
+    return "Ongeldige tekenset '" + value + "': geef auto, windows-1252 of utf-8.";
 }
 
 inline std::string badCutPosition(const std::string& part)

@@ -137,8 +137,8 @@ void GridImportDialog::load(const QString& path, const csv::ImportChoices& choic
     const csv::OpenFailure failure =
         choices.fixedWidth ? csv::OpenFailure::NotFound : csv::OpenFailure::CannotOpen;
     const LoadHook hook = loadHook();
-    const LongWork::Options options{QStringLiteral("Importeren"),
-                                    QStringLiteral("Het bestand wordt ingelezen…"), true};
+    const LongWork::Options options{QString::fromUtf8(msg::kImportProgressTitle),
+                                    QString::fromUtf8(msg::kImportProgressLabel), true};
     core::CellTable table;
     try {
         table = LongWork::run(owner ? owner : grid_->window(), options, [&](core::Progress& whole) {

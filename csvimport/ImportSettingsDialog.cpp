@@ -156,11 +156,12 @@ ImportSettingsDialog::ImportSettingsDialog(const QString& path, std::string head
     // The character set: "Automatisch" takes UTF-8 only when the file's bytes say so.
     cbCharset_ = new QComboBox(this);
     cbCharset_->setObjectName(QStringLiteral("cbTekenset"));
-    cbCharset_->addItem(QStringLiteral("Automatisch"), static_cast<int>(csv::Charset::Automatic));
-    cbCharset_->addItem(QStringLiteral("Windows-1252"),
+    cbCharset_->addItem(QString::fromUtf8(msg::kCharsetAutomatic),
+                        static_cast<int>(csv::Charset::Automatic));
+    cbCharset_->addItem(QString::fromUtf8(msg::kCharsetWindows1252),
                         static_cast<int>(csv::Charset::Windows1252));
-    cbCharset_->addItem(QStringLiteral("UTF-8"), static_cast<int>(csv::Charset::Utf8));
-    auto* charsetLabel = new QLabel(QStringLiteral("&Tekenset:"), this);
+    cbCharset_->addItem(QString::fromUtf8(msg::kCharsetUtf8), static_cast<int>(csv::Charset::Utf8));
+    auto* charsetLabel = new QLabel(QString::fromUtf8(msg::kCharsetLabel), this);
     charsetLabel->setObjectName(QStringLiteral("lTekenset"));
     charsetLabel->setBuddy(cbCharset_);
     auto* charsetRow = new QHBoxLayout;
@@ -193,11 +194,11 @@ ImportSettingsDialog::ImportSettingsDialog(const QString& path, std::string head
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // Names for assistive technology: each control's caption or label.
-    separatorFrame_->setAccessibleName(QStringLiteral("Scheidingsteken"));
-    edCustom_->setAccessibleName(QStringLiteral("Custom"));
-    preview_->setAccessibleName(QStringLiteral("Voorbeeld"));
-    preview_->ruler()->setAccessibleName(QStringLiteral("Liniaal voor vaste kolombreedtes"));
-    cbCharset_->setAccessibleName(QStringLiteral("Tekenset"));
+    separatorFrame_->setAccessibleName(QString::fromUtf8(msg::kDelimited));
+    edCustom_->setAccessibleName(QString::fromUtf8(msg::kCustom));
+    preview_->setAccessibleName(QString::fromUtf8(msg::kPreview));
+    preview_->ruler()->setAccessibleName(QString::fromUtf8(msg::kRuler));
+    cbCharset_->setAccessibleName(QString::fromUtf8(msg::kCharset));
 
     // The dialog's own handlers show their errors too, without leaving the dialog.
     connect(modes_, &QButtonGroup::buttonClicked, this,

@@ -128,7 +128,7 @@ core::CellTable buildTable(std::string fileBytes, const ImportChoices& choices, 
     // A file is empty only without bytes or with a NUL first; one that starts with 0x1A has
     // no line here, and gives the columns without a row of its own.
     if (buffer.empty() || buffer.front() == '\0')
-        throw core::Error("File is empty");
+        throw core::Error(msg::kFileIsEmpty);
     const std::vector<int> splits = sortedSplits(choices);
     FixedLineReader reader(textBeforeEof(buffer));
     std::string_view line;
