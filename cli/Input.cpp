@@ -14,7 +14,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
-#include <windows.h>
+
+#include "core/WideName.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,11 +38,7 @@ struct FileState {
 
 int openForReading(const std::string& name)
 {
-    const int n =
-        ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), wide.data(), n);
-    return ::_wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    return ::_wopen(core::wideName(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
 bool stateOf(int fd, FileState& state)

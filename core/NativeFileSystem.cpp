@@ -9,28 +9,13 @@
 
 #if defined(_WIN32)
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "core/WideName.h"
 
 #include <vector>
 
 namespace core {
 
 namespace {
-
-// A UTF-8 name as the UTF-16 name Windows takes.
-std::wstring wide(const std::string& name)
-{
-    if (name.empty())
-        return {};
-    const int n =
-        ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-    std::wstring text(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), text.data(), n);
-    return text;
-}
 
 std::string folderOf(const std::string& path)
 {
@@ -43,7 +28,7 @@ std::string folderOf(const std::string& path)
 FileSystem::Folder folderState(const std::string& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(wide(folderOf(path)).c_str(), GetFileExInfoStandard, &data) ||
+    if (!::GetFileAttributesExW(wideName(folderOf(path)).c_str(), GetFileExInfoStandard, &data) ||
         !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return FileSystem::Folder::Missing;
     // Windows decides about new files in a folder by its access lists; trying is the only
@@ -86,7 +71,7 @@ public:
     {
         Target target;
         target.realPath = path;
-        const std::wstring name = wide(path);
+        const std::wstring name = wideName(path);
         WIN32_FILE_ATTRIBUTE_DATA data{};
         if (!::GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) {
             target.nameTooLong = ::GetLastError() == ERROR_FILENAME_EXCED_RANGE;
@@ -125,7 +110,7 @@ public:
             char name[16];
             std::snprintf(name, sizeof name, "~%08x.tmp", static_cast<unsigned>(random()));
             newPath = folder + "\\" + name;
-            const HANDLE file = ::CreateFileW(wide(newPath).c_str(), GENERIC_WRITE, 0, nullptr,
+            const HANDLE file = ::CreateFileW(wideName(newPath).c_str(), GENERIC_WRITE, 0, nullptr,
                                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file != INVALID_HANDLE_VALUE)
                 return remember(file);
@@ -141,7 +126,7 @@ public:
     int openExisting(const std::string& path, bool followLink) override
     {
         return remember(::CreateFileW(
-            wide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+            wideName(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
             FILE_ATTRIBUTE_NORMAL | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr));
     }
 
@@ -191,8 +176,8 @@ public:
 
     bool replace(const std::string& newPath, const std::string& path) override
     {
-        const std::wstring from = wide(newPath);
-        const std::wstring to = wide(path);
+        const std::wstring from = wideName(newPath);
+        const std::wstring to = wideName(path);
         if (::GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES &&
             ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                            nullptr, nullptr))
@@ -201,7 +186,7 @@ public:
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
 
-    void remove(const std::string& path) override { ::DeleteFileW(wide(path).c_str()); }
+    void remove(const std::string& path) override { ::DeleteFileW(wideName(path).c_str()); }
 };
 
 } // namespace

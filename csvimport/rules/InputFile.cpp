@@ -5,26 +5,13 @@
 
 #if defined(_WIN32)
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
+#include "core/WideName.h"
+
 #include <algorithm>
-#include <windows.h>
 
 namespace csv {
 
 namespace {
-
-std::wstring wide(const std::string& name)
-{
-    if (name.empty())
-        return {};
-    const int n =
-        ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-    std::wstring text(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), text.data(), n);
-    return text;
-}
 
 HANDLE asHandle(long long handle)
 {
@@ -50,8 +37,8 @@ bool stateOf(HANDLE file, long long& size, long long& modified)
 InputFile::InputFile(const std::string& path, const std::string& failureMessage)
 {
     // Other programs may read, but not write: a file held open for writing is refused.
-    const HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const HANDLE file = ::CreateFileW(core::wideName(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         throw core::Error(failureMessage);
     handle_ = static_cast<long long>(reinterpret_cast<intptr_t>(file));

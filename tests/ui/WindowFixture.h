@@ -3,8 +3,7 @@
 
 // The main window for one test function: a test's init() opens it, its cleanup() closes it.
 // Controls are found by their objectName, as the form names them.
-#include "controls/StringGrid.h"
-#include "ui/TfMain.h"
+#include "tests/WindowControls.h"
 
 #include <QTest>
 #include <memory>
@@ -41,13 +40,10 @@ public:
     // The control of that objectName; the test fails hard when the form has none.
     template <typename T> T* control(const char* name) const
     {
-        T* found = window_ ? window_->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-        if (!found)
-            qFatal("the window has no control %s", name);
-        return found;
+        return form::control<T>(window_.get(), name);
     }
 
-    StringGrid* grid() const { return control<StringGrid>("Grid"); }
+    StringGrid* grid() const { return form::Grid(window_.get()); }
 
 private:
     std::unique_ptr<TfMain> window_;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -210,10 +211,7 @@ private slots:
         HeldWork held;
         bool checked = false;
         QTimer::singleShot(0, this, [&] {
-            struct Release {
-                HeldWork& held;
-                ~Release() { held.release(); }
-            } release{held};
+            const auto release = qScopeGuard([&held] { held.release(); });
             QDialog* dialog = nullptr;
             QTRY_VERIFY((dialog = progressDialog()));
             QVERIFY(dialog->isModal());
@@ -249,10 +247,7 @@ private slots:
         HeldWork held;
         bool checked = false;
         QTimer::singleShot(0, this, [&] {
-            struct Release {
-                HeldWork& held;
-                ~Release() { held.release(); }
-            } release{held};
+            const auto release = qScopeGuard([&held] { held.release(); });
             QTRY_VERIFY(held.held());
             QVERIFY(grid->isBeingRead());
             grid->viewport()->repaint();
@@ -288,10 +283,7 @@ private slots:
         HeldWork held;
         bool checked = false;
         QTimer::singleShot(0, this, [&] {
-            struct Release {
-                HeldWork& held;
-                ~Release() { held.release(); }
-            } release{held};
+            const auto release = qScopeGuard([&held] { held.release(); });
             QDialog* dialog = nullptr;
             QTRY_VERIFY((dialog = progressDialog()));
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Sorteren"));
