@@ -94,26 +94,9 @@ constexpr char32_t kFirstMark = 0x0300;
 
 bool looksLikeUtf8(std::string_view bytes, bool cutShort)
 {
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
-    if (n >= 3 && std::memcmp(s, kBom, 3) == 0)
-        return true;
-    bool multiByte = false;
-    size_t i = 0;
-    while (i < n) {
-        i += asciiRun(s + i, n - i);
-        if (i >= n)
-            break;
-        char32_t cp;
-        const int len = decodeOne(s + i, n - i, cp);
-        if (len == kInvalid)
-            return false;
-        if (len == kIncomplete)
-            return cutShort;
-        multiByte = true;
-        i += static_cast<size_t>(len);
-    }
-    return multiByte;
+    Utf8Detector detector;
+    detector.feed(bytes);
+    return detector.isUtf8() || (cutShort && detector.endsInsideSequence());
 }
 
 bool Utf8Detector::feed(std::string_view piece)
@@ -169,6 +152,11 @@ bool Utf8Detector::feed(std::string_view piece)
         i += static_cast<size_t>(len);
     }
     return true;
+}
+
+bool Utf8Detector::endsInsideSequence() const
+{
+    return !bom_ && !invalid_ && carried_ > 0;
 }
 
 bool Utf8Detector::isUtf8() const

@@ -30,6 +30,8 @@ public:
     bool feed(std::string_view piece);
     // Whether the whole text fed is taken as UTF-8.
     bool isUtf8() const;
+    // Whether the text fed is valid so far but ends inside a sequence (a text cut short).
+    bool endsInsideSequence() const;
 
 private:
     unsigned char start_[3] = {};

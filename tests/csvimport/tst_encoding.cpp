@@ -117,6 +117,16 @@ private slots:
         QFETCH(bool, cutShort);
         QFETCH(bool, utf8);
         QCOMPARE(csv::looksLikeUtf8(view(text), cutShort), utf8);
+        // Read in two pieces, split anywhere (inside a sequence or a byte-order mark too), a
+        // whole text gets the same answer.
+        if (!cutShort) {
+            for (qsizetype at = 0; at <= text.size(); ++at) {
+                csv::Utf8Detector detector;
+                if (detector.feed(view(text.left(at))))
+                    detector.feed(view(text.mid(at)));
+                QCOMPARE(detector.isUtf8(), utf8);
+            }
+        }
         // A forced choice overrides what the bytes say.
         QVERIFY(csv::isUtf8(view(text), csv::Charset::Utf8));
         QVERIFY(!csv::isUtf8(view(text), csv::Charset::Windows1252));
