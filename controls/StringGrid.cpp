@@ -45,19 +45,6 @@ std::array<int, 256> advances(const QFont& font)
     return result;
 }
 
-// The width of a text, measured up to kMaxMeasuredBytes and counted only until it exceeds
-// `limit` (then limit + 1).
-int textWidth(const std::array<int, 256>& adv, std::string_view text, int limit)
-{
-    int w = 0;
-    for (unsigned char b : text.substr(0, StringGrid::kMaxMeasuredBytes)) {
-        w += adv[b];
-        if (w > limit)
-            return limit + 1;
-    }
-    return w;
-}
-
 // The first bytes of a text that fill `width` pixels (and a few more for the last partly
 // visible character), at most kMaxMeasuredBytes: a huge text is never handed to the painter.
 std::string_view visiblePrefix(const std::array<int, 256>& adv, std::string_view text, int width)
@@ -161,32 +148,29 @@ void StringGrid::setAutoSize(bool on)
 
 void StringGrid::fitColumns(int minWidth, int extra)
 {
+    std::vector<int> widest(static_cast<size_t>(colCount()), 0);
+    textWidths().widen(table_, 0, rowCount(), widest);
+    fitColumnsTo(widest, minWidth, extra);
+}
+
+core::TextWidths StringGrid::textWidths() const
+{
+    core::TextWidths measure;
+    measure.body = advances(font());
+    measure.title = advances(titleFont_);
+    measure.limit = kMaxColWidth;
+    measure.maxBytes = kMaxMeasuredBytes;
+    return measure;
+}
+
+void StringGrid::fitColumnsTo(const std::vector<int>& widest, int minWidth, int extra)
+{
     bodyAdvances_ = advances(font());
     titleAdvances_ = advances(titleFont_);
-    const std::array<int, 256>& body = bodyAdvances_;
-    const std::array<int, 256>& title = titleAdvances_;
-    const int cols = colCount();
-    std::vector<int> widest(static_cast<size_t>(cols), 0);
-    for (int c = 0; c < cols; ++c)
-        widest[static_cast<size_t>(c)] = textWidth(title, table_.cell(c, 0), kMaxColWidth);
-    // A text too short to beat the widest so far, even in its widest bytes, is not measured:
-    // only texts longer than the bound are looked at.
-    const size_t widestByte = static_cast<size_t>(*std::max_element(body.begin(), body.end()));
-    const auto boundFor = [&](int w) {
-        return w > kMaxColWidth || widestByte == 0 ? SIZE_MAX : static_cast<size_t>(w) / widestByte;
-    };
-    std::vector<size_t> bound(static_cast<size_t>(cols));
-    for (int c = 0; c < cols; ++c)
-        bound[static_cast<size_t>(c)] = boundFor(widest[static_cast<size_t>(c)]);
-    table_.visitLonger(1, bound, [&](int c, int, std::string_view text) {
-        int& w = widest[static_cast<size_t>(c)];
-        w = std::max(w, textWidth(body, text, kMaxColWidth));
-        return boundFor(w);
-    });
-    for (int c = 0; c < cols; ++c)
-        widths_[static_cast<size_t>(c)] =
-            std::min(std::max(widest[static_cast<size_t>(c)] + 2 * kCellMargin, minWidth) + extra,
-                     kMaxColWidth);
+    for (size_t c = 0; c < widths_.size(); ++c) {
+        const int w = c < widest.size() ? std::clamp(widest[c], 0, kMaxColWidth) : 0;
+        widths_[c] = std::min(std::max(w + 2 * kCellMargin, minWidth) + extra, kMaxColWidth);
+    }
     widthsChanged();
     viewport()->update();
 }

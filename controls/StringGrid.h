@@ -4,6 +4,7 @@
 #include "controls/GridSelection.h"
 #include "core/CellTable.h"
 #include "core/Progress.h"
+#include "core/TextWidths.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -58,6 +59,12 @@ public:
     // Fits every column to its widest text (title row in the title font) plus the cell
     // margin; a result below minWidth is raised to it; then `extra` pixels are added.
     void fitColumns(int minWidth, int extra);
+    // How the grid measures texts in its fonts now: fitColumns' measure, to be taken where
+    // the table is built (any thread). Widths are counted up to kMaxColWidth.
+    core::TextWidths textWidths() const;
+    // fitColumns for widths already measured with textWidths(): the widest text of every
+    // column, one value per column.
+    void fitColumnsTo(const std::vector<int>& widest, int minWidth, int extra);
     int colWidth(int col) const;
     void setColWidth(int col, int width);
     int rowHeight() const { return kRowHeight; }

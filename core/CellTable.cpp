@@ -288,17 +288,122 @@ void CellTable::compact(bool all)
 }
 
 CellTable::Builder::Builder(int firstRow, std::string buffer, size_t memoryLimit)
-    : firstRow_(std::max(firstRow, 0)), buffer_(std::move(buffer)), limit_(memoryLimit),
-      bufferLimit_(std::min(buffer_.size(), kMaxBuffer))
+    : firstRow_(std::max(firstRow, 0)), buffer_(std::move(buffer)), base_(buffer_.data()),
+      limit_(memoryLimit), bufferLimit_(std::min(buffer_.size(), kMaxBuffer))
+{
+    reserveFor(bufferLimit_);
+}
+
+CellTable::Builder::Builder(int firstRow, const char* base, size_t size, size_t memoryLimit)
+    : firstRow_(std::max(firstRow, 0)), base_(base), adopted_(false), limit_(memoryLimit),
+      bufferLimit_(std::min(size, kMaxBuffer))
+{
+    reserveFor(bufferLimit_);
+}
+
+void CellTable::Builder::reserveFor(size_t bytes)
 {
     // Room for a field per 6 bytes: pages never written are never taken from the system.
     // Reserved room counts against the limit (it takes address space), so with a tight
     // limit less is reserved and the arrays grow as they need.
-    const size_t fields = std::min(bufferLimit_ / 6 + 16, limit_ / 4 / sizeof(uint64_t));
-    const size_t rows = std::min(bufferLimit_ / 32 + 16, limit_ / 16 / sizeof(uint32_t));
+    const size_t fields = std::min(bytes / 6 + 16, (limit_ - spent_) / 4 / sizeof(uint64_t));
+    const size_t rows = std::min(bytes / 32 + 16, (limit_ - spent_) / 16 / sizeof(uint32_t));
     charge(fields * sizeof(uint64_t) + rows * sizeof(uint32_t));
     fields_.reserve(fields);
     widths_.reserve(rows);
+}
+
+void CellTable::Builder::adopt(std::string buffer)
+{
+    if (buffer.size() < bufferLimit_)
+        throw std::logic_error("CellTable::Builder::adopt: fewer bytes than were cut from");
+    buffer_ = std::move(buffer);
+    base_ = buffer_.data();
+    adopted_ = true;
+}
+
+CellTable::Builder CellTable::Builder::tail(size_t from)
+{
+    // The field owning the byte at `from` as its spare gives it up: the tail may keep a field
+    // that starts there.
+    if (spareOwner_ != SIZE_MAX && from == keptEnd_) {
+        fields_[spareOwner_] &= ~kSpareBit;
+        --liveBuffer_;
+        spareOwner_ = SIZE_MAX;
+    }
+    const size_t share = (limit_ - spent_) / 2;
+    charge(share);
+    Builder tail(0, base_, 0, share);
+    tail.bufferLimit_ = bufferLimit_;
+    tail.keptEnd_ = std::max(from, keptEnd_);
+    tail.lent_ = share;
+    tail.reserveFor(bufferLimit_ - std::min(tail.keptEnd_, bufferLimit_));
+    return tail;
+}
+
+void CellTable::Builder::append(Builder&& tail)
+{
+    // The tail's memory is given back as its rows come over.
+    spent_ -= std::min(spent_, tail.lent_);
+    tail.lent_ = 0;
+    // Fields of a row the tail never ended are dropped.
+    size_t count = tail.fields_.size();
+    for (; tail.rowFields_ > 0; --tail.rowFields_) {
+        const uint64_t h = tail.fields_[--count];
+        const size_t owned = ownedOf(h);
+        if (owned)
+            (offsetOf(h) < bufferLimit_ ? tail.liveBuffer_ : tail.liveOverflow_) -= owned;
+    }
+    // The tail's copied texts follow this builder's.
+    const size_t moved = tail.overflow_.size();
+    if (bufferLimit_ + overflow_.size() + moved > kSpace)
+        throw std::length_error(msg::kCellTextsTooLarge);
+    const uint64_t shift = overflow_.size();
+    if (moved) {
+        roomFor(overflow_, moved);
+        std::memcpy(overflow_.extend(moved), tail.overflow_.data(), moved);
+    }
+    const auto place = [&](uint64_t h) {
+        return shift && lengthOf(h) && offsetOf(h) >= bufferLimit_ ? h + shift : h;
+    };
+    const size_t first = fields_.size();
+    if (rowsEnded_ > 0 && uniform_ && tail.uniform_ && tail.uniformWidth_ == uniformWidth_) {
+        // Rows of this builder's one width: the handles come over as they are.
+        roomFor(fields_, count);
+        uint64_t* to = fields_.extend(count);
+        std::memcpy(to, tail.fields_.data(), count * sizeof(uint64_t));
+        if (shift)
+            for (size_t i = 0; i < count; ++i)
+                to[i] = place(to[i]);
+        rowsEnded_ += tail.rowsEnded_;
+    } else {
+        // Row by row, as they would have been added here.
+        size_t next = 0;
+        for (size_t r = 0; r < tail.rowsEnded_; ++r) {
+            const size_t width = tail.uniform_ ? tail.uniformWidth_ : tail.widths_[r];
+            for (size_t i = 0; i < width; ++i) {
+                if (fields_.size() == fields_.capacity())
+                    growFields();
+                fields_.push(place(tail.fields_[next++]));
+                ++rowFields_;
+            }
+            endRow();
+        }
+    }
+    const size_t gap = fields_.size() - first == count ? 0 : gap_;
+    if (tail.spareOwner_ != SIZE_MAX && tail.spareOwner_ < count) {
+        spareOwner_ = first + gap + tail.spareOwner_;
+        keptEnd_ = tail.keptEnd_;
+    } else if (tail.keptEnd_ > keptEnd_) {
+        // The field owning the byte at keptEnd_, if any, keeps it: nothing is cut there now.
+        spareOwner_ = SIZE_MAX;
+        keptEnd_ = tail.keptEnd_;
+    }
+    liveBuffer_ += tail.liveBuffer_;
+    liveOverflow_ += tail.liveOverflow_;
+    mayHoldMarks_ = mayHoldMarks_ || tail.mayHoldMarks_;
+    maxWidth_ = std::max(maxWidth_, tail.maxWidth_);
+    tail = Builder(0);
 }
 
 void CellTable::Builder::charge(size_t bytes)
@@ -335,7 +440,7 @@ void CellTable::Builder::addOther(std::string_view text)
     if (isMarked(text))
         mayHoldMarks_ = true;
     const auto p = reinterpret_cast<uintptr_t>(text.data());
-    const auto base = reinterpret_cast<uintptr_t>(buffer_.data());
+    const auto base = reinterpret_cast<uintptr_t>(base_);
     if (p >= base && p - base >= keptEnd_ && p - base < bufferLimit_ &&
         n <= bufferLimit_ - (p - base)) {
         keep(p - base, n);
@@ -390,6 +495,8 @@ void CellTable::Builder::endOtherRow()
 
 CellTable CellTable::Builder::finish(int minCols, int minRows) &&
 {
+    if (!adopted_)
+        throw std::logic_error("CellTable::Builder::finish: the bytes were never adopted");
     // Fields of a row never ended are dropped.
     for (; rowFields_ > 0; --rowFields_) {
         const uint64_t h = fields_[fields_.size() - 1];

@@ -186,13 +186,20 @@ public:
     template <typename Visit>
     void visitLonger(int firstRow, std::vector<size_t>& bound, Visit&& visit) const
     {
+        visitLonger(firstRow, rows_, bound, std::forward<Visit>(visit));
+    }
+    // The same for the rows [firstRow, endRow).
+    template <typename Visit>
+    void visitLonger(int firstRow, int endRow, std::vector<size_t>& bound, Visit&& visit) const
+    {
         firstRow = std::max(firstRow, 0);
-        if (firstRow >= rows_ || cols_ == 0 || bound.size() < static_cast<size_t>(cols_))
+        endRow = std::min(endRow, rows_);
+        if (firstRow >= endRow || cols_ == 0 || bound.size() < static_cast<size_t>(cols_))
             return;
         const size_t cols = static_cast<size_t>(cols_);
         size_t* b = bound.data();
         const uint64_t* h = handles_.data() + static_cast<size_t>(firstRow) * cols;
-        for (int row = firstRow; row < rows_; ++row, h += cols)
+        for (int row = firstRow; row < endRow; ++row, h += cols)
             for (size_t c = 0; c < cols; ++c)
                 if (lengthOf(h[c]) > b[c])
                     b[c] = visit(static_cast<int>(c), row, textOf(h[c]));
@@ -214,8 +221,27 @@ public:
         // the finished table's handles): an allocation beyond it throws TooLarge before it
         // is made.
         explicit Builder(int firstRow, std::string buffer = {}, size_t memoryLimit = SIZE_MAX);
+        // A builder over `size` bytes at `base` that it does not own yet: they stay where they
+        // are and may still be arriving, and a field is given only once its bytes are there.
+        // Before finish(), adopt() hands the builder those bytes.
+        Builder(int firstRow, const char* base, size_t size, size_t memoryLimit = SIZE_MAX);
+        Builder(Builder&&) noexcept = default;
+        Builder& operator=(Builder&&) noexcept = default;
 
+        // The bytes may change in place (fields are cut there), the size may not.
         std::string& buffer() { return buffer_; }
+
+        // Takes over the bytes the fields were cut from: the same bytes as at `base`, though
+        // not necessarily in the same place.
+        void adopt(std::string buffer);
+
+        // A builder for the rows that follow this one's, to be cut by another thread from the
+        // same bytes, from byte `from` on (after every field kept so far). It may take half of
+        // the memory this one may still take. append() takes its rows back.
+        Builder tail(size_t from);
+        // Adds the ended rows of a builder made by tail() after this one's ended rows; this
+        // one has no row begun. Fields of a row the tail did not end are dropped.
+        void append(Builder&& tail);
 
         // The next field of the current row. A view into buffer() is kept where it is when it
         // starts after every field kept so far, and then owns the byte after it unless the
@@ -227,8 +253,8 @@ public:
             if (fields_.size() == fields_.capacity())
                 growFields();
             const size_t n = text.size();
-            const auto at = reinterpret_cast<uintptr_t>(text.data()) -
-                            reinterpret_cast<uintptr_t>(buffer_.data());
+            const auto at =
+                reinterpret_cast<uintptr_t>(text.data()) - reinterpret_cast<uintptr_t>(base_);
             // The common case, a field cut from the buffer after the last one kept, is kept
             // here; everything else (empty, copied, too long) takes the slow way.
             if (n == 0 || at < keptEnd_ || at >= bufferLimit_ || n > bufferLimit_ - at ||
@@ -283,12 +309,17 @@ public:
         void growFields();
         void addOther(std::string_view text);
         void endOtherRow();
+        // Reserves room for the fields and rows of `bytes` bytes of text.
+        void reserveFor(size_t bytes);
 
         int firstRow_;
         std::string buffer_;
-        size_t limit_;                      // bytes the builder may still take
-        size_t spent_ = 0;                  // bytes taken so far
-        size_t bufferLimit_ = 0;            // buffer bytes fields may be kept in
+        const char* base_ = nullptr; // where the fields are cut from: buffer_, or bytes to adopt
+        bool adopted_ = true;        // base_ is buffer_'s
+        size_t lent_ = 0;            // a tail: the limit it took from the builder it follows
+        size_t limit_;               // bytes the builder may still take
+        size_t spent_ = 0;           // bytes taken so far
+        size_t bufferLimit_ = 0;     // buffer bytes fields may be kept in
         detail::PodArray<uint64_t> fields_; // handles of all fields, row after row
         // Fields per ended row. While every row has as many fields as the first, they are
         // not written down: uniformWidth_ and rowsEnded_ tell all.

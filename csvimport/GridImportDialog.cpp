@@ -8,6 +8,7 @@
 #include "core/Messages.h"
 #include "csvimport/ImportSettingsDialog.h"
 #include "csvimport/rules/FileRead.h"
+#include "csvimport/rules/Load.h"
 #include "csvimport/rules/Table.h"
 
 #include <QApplication>
@@ -139,22 +140,21 @@ void GridImportDialog::load(const QString& path, const csv::ImportChoices& choic
     const LoadHook hook = loadHook();
     const LongWork::Options options{QString::fromUtf8(msg::kImportProgressTitle),
                                     QString::fromUtf8(msg::kImportProgressLabel), true};
-    core::CellTable table;
+    // The widths are measured where the table is built, in the grid's fonts of now.
+    const core::TextWidths measure = grid_->textWidths();
+    csv::LoadedTable loaded;
     try {
-        table = LongWork::run(owner ? owner : grid_->window(), options, [&](core::Progress& whole) {
-            if (hook)
-                hook(whole);
-            // Reading takes less than half of the time, cutting the rest.
-            core::ProgressStep reading(whole, 0, 400, 1000);
-            std::string bytes = csv::readWholeFile(file, failure, &reading);
-            bytes = csv::toCp1252(std::move(bytes), choices.charset);
-            core::ProgressStep cutting(whole, 400, 1000, 1000);
-            return csv::buildTable(std::move(bytes), choices, minRows, &cutting);
-        });
+        loaded =
+            LongWork::run(owner ? owner : grid_->window(), options, [&](core::Progress& whole) {
+                if (hook)
+                    hook(whole);
+                return csv::loadTable(file, failure, choices, minRows, &whole, &measure);
+            });
     } catch (const std::bad_alloc&) {
         throw core::Error(msg::fileTooLargeToImport(file));
     }
-    grid_->setTable(std::move(table), choices.fixedWidth ? StringGrid::TableLoad::Direct
-                                                         : StringGrid::TableLoad::ThroughOneColumn);
-    grid_->fitColumns(10, 4);
+    grid_->setTable(std::move(loaded.table), choices.fixedWidth
+                                                 ? StringGrid::TableLoad::Direct
+                                                 : StringGrid::TableLoad::ThroughOneColumn);
+    grid_->fitColumnsTo(loaded.widest, 10, 4);
 }

@@ -34,6 +34,10 @@ public:
     // one, every other double quote is removed, every 0x0B becomes CR LF.
     std::string_view clean(char* begin, char* end);
 
+    // Whether some line since this cutter was made went by the rules, which may change the
+    // line's bytes in place; lines cut without them are left as they were.
+    bool usedRules() const { return usedRules_; }
+
 private:
     static char* find(char* from, char* end, char c)
     {
@@ -50,6 +54,7 @@ private:
     template <typename Emit> static char* cutPlain(char* p, char* end, char s, Emit& emit);
 
     std::string scratch_;
+    bool usedRules_ = false;
 };
 
 template <typename Emit> char* FieldCutter::cutPlain(char* p, char* end, char s, Emit& emit)
@@ -100,6 +105,7 @@ void FieldCutter::cut(char* p, char* end, std::optional<char> sep, Emit&& emit)
         if (!p)
             return;
     }
+    usedRules_ = true;
     cutByRules(p, end, sep, emit);
 }
 

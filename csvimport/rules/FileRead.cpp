@@ -41,43 +41,67 @@ using File = InputFile;
 
 } // namespace
 
-std::string readWholeFile(const std::string& path, OpenFailure failure, core::Progress* progress)
+namespace {
+// Pieces that stay in the cache and are appended: each fresh byte of the string is written
+// once (no zeroing first).
+constexpr size_t kPiece = 256 * 1024;
+} // namespace
+
+WholeFileReader::WholeFileReader(const std::string& path, OpenFailure failure)
+    : path_(path), file_(std::make_unique<File>(
+                       path, failure == OpenFailure::NotFound ? notFound(path) : cannotOpen(path))),
+      size_(file_->size())
 {
-    File file(path, failure == OpenFailure::NotFound ? notFound(path) : cannotOpen(path));
-    const size_t size = file.size();
     // The bytes themselves must fit; what the table takes on top is checked as it is built.
-    if (size > kMaxFileBytes || size > core::memoryLeft())
+    if (size_ > kMaxFileBytes || size_ > core::memoryLeft())
         throw core::Error(tooLarge(path));
-    std::string bytes;
     try {
-        bytes.reserve(size);
+        bytes_.reserve(size_);
+        piece_.reset(new char[kPiece]);
     } catch (const std::bad_alloc&) {
         throw core::Error(tooLarge(path));
     }
-    core::adviseLargePages(bytes.data(), size);
-    // Read in pieces that stay in the cache and are appended: each fresh byte of the
-    // string is written once (no zeroing first), and there is room to report and to stop.
-    constexpr size_t kPiece = 256 * 1024;
-    const std::unique_ptr<char[]> piece(new char[kPiece]);
-    size_t reported = 0;
-    while (bytes.size() < size) {
-        const long long got = file.read(piece.get(), std::min(kPiece, size - bytes.size()));
+    core::adviseLargePages(bytes_.data(), size_);
+    done_ = size_ == 0 && file_->unchanged();
+}
+
+WholeFileReader::~WholeFileReader() = default;
+
+size_t WholeFileReader::readPiece(size_t n)
+{
+    size_t wanted = std::min(n, size_ - bytes_.size());
+    while (wanted > 0) {
+        const long long got = file_->read(piece_.get(), std::min(kPiece, wanted));
         if (got < 0)
-            throw core::Error(readError(path));
+            throw core::Error(readError(path_));
         if (got == 0)
             break;
-        bytes.append(piece.get(), static_cast<size_t>(got));
-        if (progress && bytes.size() - reported >= 16 * kPiece) {
-            reported = bytes.size();
-            progress->report(reported, size);
+        bytes_.append(piece_.get(), static_cast<size_t>(got));
+        wanted -= static_cast<size_t>(got);
+    }
+    if (bytes_.size() == size_ || wanted > 0) {
+        // A file that grew or shrank while it was read is being written by another program:
+        // what was read may be cut anywhere.
+        if (bytes_.size() != size_ || !file_->unchanged())
+            throw core::Error(cannotOpen(path_));
+        done_ = true;
+    }
+    return bytes_.size();
+}
+
+std::string readWholeFile(const std::string& path, OpenFailure failure, core::Progress* progress)
+{
+    WholeFileReader reader(path, failure);
+    size_t reported = 0;
+    while (!reader.done()) {
+        const size_t read = reader.readPiece(kPiece);
+        if (progress && read - reported >= 16 * kPiece) {
+            reported = read;
+            progress->report(reported, reader.size());
             progress->checkCancelled();
         }
     }
-    // A file that grew or shrank while it was read is being written by another program: what
-    // was read may be cut anywhere.
-    if (bytes.size() != size || !file.unchanged())
-        throw core::Error(cannotOpen(path));
-    return bytes;
+    return reader.take();
 }
 
 std::string readHead(const std::string& path, int lines, size_t maxBytes)

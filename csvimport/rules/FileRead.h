@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace core {
@@ -14,6 +15,39 @@ namespace csv {
 enum class OpenFailure {
     CannotOpen, // "Cannot open file <path>"
     NotFound,   // "File <path> not found"
+};
+
+class InputFile;
+
+// A whole file read piece by piece into one string reserved at the file's size, so that the
+// bytes never move: another thread may look at the bytes read so far (through data(), taken
+// before the reading starts) while the rest comes in. Throws as readWholeFile does.
+class WholeFileReader {
+public:
+    WholeFileReader(const std::string& path, OpenFailure failure);
+    ~WholeFileReader();
+    WholeFileReader(const WholeFileReader&) = delete;
+    WholeFileReader& operator=(const WholeFileReader&) = delete;
+
+    // The file's size when it was opened.
+    size_t size() const { return size_; }
+    // Where the bytes go; they stay there until take().
+    char* data() { return bytes_.data(); }
+    // Reads at most n more bytes; returns how many bytes are read so far. After the last
+    // piece, a file that grew, shrank or changed while it was read throws.
+    size_t readPiece(size_t n);
+    // Whether the whole file is read.
+    bool done() const { return done_; }
+    // The bytes, once done.
+    std::string take() { return std::move(bytes_); }
+
+private:
+    std::string path_;
+    std::unique_ptr<InputFile> file_;
+    size_t size_ = 0;
+    std::string bytes_;
+    std::unique_ptr<char[]> piece_;
+    bool done_ = false;
 };
 
 // Reads a whole file into memory, before anything is cut. Throws core::Error with the path:

@@ -28,8 +28,8 @@ std::vector<int> sortedSplits(const ImportChoices& choices)
     return splits;
 }
 
-// What the table of a load may take: the memory left, less room for the rest of the
-// program (painting, the list, the sort's order) and the system.
+} // namespace
+
 size_t tableMemoryLimit()
 {
     const size_t left = core::memoryLeft();
@@ -39,8 +39,6 @@ size_t tableMemoryLimit()
     const size_t spare = std::min(left / 8 + (size_t{64} << 20), left / 2);
     return left - spare;
 }
-
-} // namespace
 
 std::optional<char> separatorFor(std::string_view text, const ImportChoices& choices)
 {

@@ -27,6 +27,10 @@ struct ImportChoices {
 // out from its first two lines.
 std::optional<char> separatorFor(std::string_view text, const ImportChoices& choices);
 
+// What the table of a load may take: the memory left, less room for the rest of the
+// program (painting, the list, the sort's order) and the system.
+size_t tableMemoryLimit();
+
 // Whether the file's bytes yield at least one line in separator mode.
 bool hasLine(std::string_view bytes);
 

@@ -56,24 +56,18 @@ bool pointsInto(std::string_view text, const char* begin, size_t size)
 // Cuts `lines` (rows separated by '\n', fields by ';') into a table. A field starting with '!'
 // is given from a scratch text without the '!' (as the import gives a field it rewrote); the
 // others are views into the adopted buffer. Returns where the buffer's bytes ended up.
-CellTable buildFromLines(const QByteArray& lines, int firstRow, int minCols, int minRows,
-                         const char** bufferData = nullptr, size_t* bufferSize = nullptr)
+// Cuts the lines of data[pos, end) (see buildFromLines) into `builder`.
+void cutLines(CellTable::Builder& builder, const char* data, size_t pos, size_t end)
 {
-    std::string bytes(sv(lines));
-    bytes.reserve(64); // on the heap: the builder's buffer keeps its address in the table
-    CellTable::Builder builder(firstRow, std::move(bytes));
-    std::string& buffer = builder.buffer();
-    const char* data = buffer.data();
     std::string scratch;
-    size_t pos = 0;
-    while (pos < buffer.size()) {
-        const char* nl =
-            static_cast<const char*>(std::memchr(data + pos, '\n', buffer.size() - pos));
-        const size_t end = nl ? static_cast<size_t>(nl - data) : buffer.size();
+    while (pos < end) {
+        const char* nl = static_cast<const char*>(std::memchr(data + pos, '\n', end - pos));
+        const size_t lineEnd = nl ? static_cast<size_t>(nl - data) : end;
         size_t from = pos;
-        while (from < end) {
-            const char* semi = static_cast<const char*>(std::memchr(data + from, ';', end - from));
-            const size_t to = semi ? static_cast<size_t>(semi - data) : end;
+        while (from < lineEnd) {
+            const char* semi =
+                static_cast<const char*>(std::memchr(data + from, ';', lineEnd - from));
+            const size_t to = semi ? static_cast<size_t>(semi - data) : lineEnd;
             std::string_view field(data + from, to - from);
             if (!field.empty() && field[0] == '!') {
                 scratch.assign(field.substr(1));
@@ -81,17 +75,47 @@ CellTable buildFromLines(const QByteArray& lines, int firstRow, int minCols, int
             }
             builder.addField(field);
             from = to + 1;
-            if (semi && to + 1 == end)
+            if (semi && to + 1 == lineEnd)
                 builder.addField({}); // a trailing ';' leaves an empty last field
         }
         builder.endRow();
-        pos = end + 1;
+        pos = lineEnd + 1;
     }
+}
+
+CellTable buildFromLines(const QByteArray& lines, int firstRow, int minCols, int minRows,
+                         const char** bufferData = nullptr, size_t* bufferSize = nullptr)
+{
+    std::string bytes(sv(lines));
+    bytes.reserve(64); // on the heap: the builder's buffer keeps its address in the table
+    CellTable::Builder builder(firstRow, std::move(bytes));
+    std::string& buffer = builder.buffer();
+    cutLines(builder, buffer.data(), 0, buffer.size());
     if (bufferData)
-        *bufferData = data;
+        *bufferData = buffer.data();
     if (bufferSize)
         *bufferSize = buffer.size();
     return std::move(builder).finish(minCols, minRows);
+}
+
+// The same table cut by two builders over bytes they do not own yet: the lines from the
+// splitAt-th on by a tail, whose rows are then appended.
+CellTable buildInTwo(const QByteArray& lines, int firstRow, int minCols, int minRows, int splitAt)
+{
+    std::string bytes(sv(lines));
+    const char* data = bytes.data();
+    size_t split = 0;
+    for (int i = 0; i < splitAt && split < bytes.size(); ++i) {
+        const void* nl = std::memchr(data + split, '\n', bytes.size() - split);
+        split = nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) + 1 : bytes.size();
+    }
+    CellTable::Builder head(firstRow, data, bytes.size());
+    cutLines(head, data, 0, split);
+    CellTable::Builder tail = head.tail(split);
+    cutLines(tail, data, split, bytes.size());
+    head.append(std::move(tail));
+    head.adopt(std::move(bytes));
+    return std::move(head).finish(minCols, minRows);
 }
 
 } // namespace
@@ -404,6 +428,45 @@ private slots:
 
     // A field that starts where the previous row's last field ended takes that field's spare
     // byte, also when rows before firstRow were put in front of the first row.
+    // A table cut in two parts, the second by a tail builder, is the table cut in one: at
+    // every line where the second part may start. Marking and unmarking every cell afterwards
+    // works in place as in a table cut in one.
+    void builtInTwo_data() { builderRowWidths_data(); }
+    void builtInTwo()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(int, firstRow);
+        QFETCH(int, minCols);
+        QFETCH(int, minRows);
+        const CellTable whole = buildFromLines(lines, firstRow, minCols, minRows);
+        for (int split = 0; split <= lines.count('\n') + 1; ++split) {
+            CellTable two = buildInTwo(lines, firstRow, minCols, minRows, split);
+            QCOMPARE(modelOf(two), modelOf(whole));
+            QCOMPARE(two.mayHoldMarks(), whole.mayHoldMarks());
+            Model marked = modelOf(whole);
+            for (int r = 0; r < two.rowCount(); ++r)
+                for (int c = 0; c < two.colCount(); ++c) {
+                    marked[r][c] += "\xa0";
+                    two.setCell(c, r, marked[r][c]);
+                }
+            QCOMPARE(modelOf(two), marked);
+            for (int r = 0; r < two.rowCount(); ++r)
+                for (int c = 0; c < two.colCount(); ++c)
+                    two.setCell(c, r, two.cell(c, r).substr(0, two.cell(c, r).size() - 1));
+            QCOMPARE(modelOf(two), modelOf(whole));
+        }
+    }
+
+    // Bytes never adopted are never a table's.
+    void builderWithoutItsBytes()
+    {
+        const std::string bytes = "a;b";
+        CellTable::Builder builder(0, bytes.data(), bytes.size());
+        builder.addField(std::string_view(bytes).substr(0, 1));
+        builder.endRow();
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, std::move(builder).finish(0, 0));
+    }
+
     void adjacentFieldsAcrossRows()
     {
         for (int firstRow : {0, 1, 3}) {
