@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The load on OK at a school board's size: a 1,000,000-row, 8-column semicolon file of about
-// 70 MB read, cut, handed to the source grid, its columns fitted and the grid painted, the
-// way "OK" in the import settings dialog does it. In the same run, alternately:
+// 70 MB read and cut (cut while it is read), its widths measured, handed to the source grid
+// and the grid painted, the way "OK" in the import settings dialog does it. In the same run,
+// alternately:
 // - `wc -l` on the same file, started directly (fork/exec, no shell), to its exit;
 // - the floor: the file read into fresh memory plus one 8-byte handle per field written
 //   into fresh memory, which no load can beat;
@@ -13,6 +14,7 @@
 #include "core/LargePages.h"
 #include "csvimport/GridImportDialog.h"
 #include "csvimport/rules/FileRead.h"
+#include "csvimport/rules/Load.h"
 #include "csvimport/rules/Table.h"
 #include "ui/TfMain.h"
 
@@ -183,7 +185,10 @@ void BM_LoadOnOk(benchmark::State& state)
     state.counters["fields"] = static_cast<double>(fields);
 }
 
-// Where the load's time goes: each step of loadMs on its own, on the window thread.
+// Where the load's time goes. The steps of a load done one after another on the window
+// thread (read, cut, fit, set, paint), and, alternately in the same rounds, the load as "OK"
+// does it on the worker: the file cut while it is read (loadTable), and the same with the
+// widths measured in two halves.
 void BM_LoadSteps(benchmark::State& state)
 {
     const std::string& file = benchExportFile();
@@ -191,7 +196,8 @@ void BM_LoadSteps(benchmark::State& state)
     grid.resize(600, 400);
     grid.show();
     QApplication::processEvents();
-    Series read, cut, set, fit, paint;
+    const core::TextWidths measure = grid.textWidths();
+    Series read, cut, set, fit, paint, together, measured;
     for (auto _ : state) {
         for (int round = 0; round < state.range(0); ++round) {
             auto start = Clock::now();
@@ -211,6 +217,18 @@ void BM_LoadSteps(benchmark::State& state)
             paint.ms.push_back(msSince(start));
             grid.setTable(core::CellTable(1, 2));
             QApplication::processEvents();
+
+            start = Clock::now();
+            csv::LoadedTable loaded =
+                csv::loadTable(file, csv::OpenFailure::CannotOpen, csv::ImportChoices{}, 2);
+            together.ms.push_back(msSince(start));
+            loaded = {};
+            start = Clock::now();
+            loaded = csv::loadTable(file, csv::OpenFailure::CannotOpen, csv::ImportChoices{}, 2,
+                                    nullptr, &measure);
+            measured.ms.push_back(msSince(start));
+            if (loaded.widest.size() != 8)
+                std::abort();
         }
         state.SetIterationTime(cut.median() / 1000);
     }
@@ -219,6 +237,8 @@ void BM_LoadSteps(benchmark::State& state)
     set.put(state, "setTable_ms");
     fit.put(state, "fitColumns_ms");
     paint.put(state, "paint_ms");
+    together.put(state, "loadTable_ms");
+    measured.put(state, "loadTable_widths_ms");
 }
 
 // The text rules alone on bytes already in memory (a copy per run, as a load has).
@@ -233,7 +253,7 @@ void BM_TextRules(benchmark::State& state)
 }
 
 BENCHMARK(BM_LoadOnOk)->Arg(11)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadSteps)->Arg(5)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSteps)->Arg(9)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextRules)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
