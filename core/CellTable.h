@@ -266,6 +266,21 @@ public:
                 mayHoldMarks_ = true;
             keep(at, n);
         }
+        // The fields given so far, and the text of one of them. The fields of the current row
+        // are the last ones; ending a row may move the fields before it.
+        size_t fieldCount() const { return fields_.size(); }
+        std::string_view field(size_t i) const
+        {
+            const uint64_t h = fields_[i];
+            const size_t length = lengthOf(h);
+            if (!length)
+                return {};
+            const uint32_t offset = offsetOf(h);
+            return {offset < bufferLimit_ ? base_ + offset
+                                          : overflow_.data() + (offset - bufferLimit_),
+                    length};
+        }
+
         // Ends the current row (also an empty one).
         void endRow()
         {

@@ -52,50 +52,33 @@ void TextWidths::widenInto(const CellTable& table, int firstRow, int endRow,
         }
         firstRow = 1;
     }
-    const int widest1 = widestByte();
+    const CellWidth cellWidth(*this);
     std::vector<size_t> bound(static_cast<size_t>(cols));
     for (int c = 0; c < cols; ++c)
-        bound[static_cast<size_t>(c)] = lengthBound(widest[static_cast<size_t>(c)], widest1);
-    const auto widen = [&](auto&& measure) {
-        table.visitLonger(firstRow, endRow, bound, [&](int c, int, std::string_view text) {
-            int& w = widest[static_cast<size_t>(c)];
-            const int measured = measure(text);
-            if (measured <= w)
-                return bound[static_cast<size_t>(c)];
-            w = measured;
-            return lengthBound(w, widest1);
-        });
-    };
-    // Two bytes at a time from a table of the advances of every pair: half the lookups. The
-    // pairs' sums must fit; with any advance outside 0..32767 every byte is looked up alone.
+        bound[static_cast<size_t>(c)] = cellWidth.lengthBound(widest[static_cast<size_t>(c)]);
+    table.visitLonger(firstRow, endRow, bound, [&](int c, int, std::string_view text) {
+        int& w = widest[static_cast<size_t>(c)];
+        const int measured = cellWidth(text);
+        if (measured <= w)
+            return bound[static_cast<size_t>(c)];
+        w = measured;
+        return cellWidth.lengthBound(w);
+    });
+}
+
+TextWidths::CellWidth::CellWidth(const TextWidths& widths)
+    : widths_(widths), widestByte_(widths.widestByte())
+{
+    // The pairs' sums must fit; with any advance outside 0..32767 every byte is looked up
+    // alone.
+    const Advances& body = widths.body;
     const auto [least, most] = std::minmax_element(body.begin(), body.end());
-    if (*least < 0 || *most > 0x7FFF) {
-        widen([&](std::string_view text) { return width(body, text); });
+    if (*least < 0 || *most > 0x7FFF)
         return;
-    }
-    std::vector<uint16_t> pairs(0x10000);
+    pairs_.resize(0x10000);
     for (size_t second = 0; second < 256; ++second)
         for (size_t first = 0; first < 256; ++first)
-            pairs[first | second << 8] = static_cast<uint16_t>(body[first] + body[second]);
-    const uint16_t* pair = pairs.data();
-    widen([&](std::string_view text) {
-        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-        const size_t n = std::min(text.size(), maxBytes);
-        int64_t w0 = 0, w1 = 0;
-        size_t i = 0;
-        for (; i + 8 <= n; i += 8) {
-            uint64_t eight;
-            std::memcpy(&eight, p + i, 8); // the byte order does not change the sum
-            w0 += pair[eight & 0xFFFF] + pair[(eight >> 32) & 0xFFFF];
-            w1 += pair[(eight >> 16) & 0xFFFF] + pair[eight >> 48];
-        }
-        for (; i + 2 <= n; i += 2)
-            w0 += pair[p[i] | p[i + 1] << 8];
-        if (i < n)
-            w1 += body[p[i]];
-        const int64_t w = w0 + w1;
-        return w > limit ? limit + 1 : static_cast<int>(w);
-    });
+            pairs_[first | second << 8] = static_cast<uint16_t>(body[first] + body[second]);
 }
 
 int TextWidths::widestByte() const

@@ -3,8 +3,11 @@
 
 #include "core/CellTable.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +37,43 @@ struct TextWidths {
                    ? SIZE_MAX
                    : static_cast<size_t>(width) / static_cast<size_t>(widest);
     }
+
+    // Measures many texts in the cell font: two bytes at a time, from a table of the advances
+    // of every pair of bytes (made once, 128 KB).
+    class CellWidth {
+    public:
+        explicit CellWidth(const TextWidths& widths);
+        // width(body, text).
+        int operator()(std::string_view text) const
+        {
+            if (pairs_.empty())
+                return widths_.width(widths_.body, text);
+            const uint16_t* pair = pairs_.data();
+            const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+            const size_t n = std::min(text.size(), widths_.maxBytes);
+            int64_t w0 = 0, w1 = 0;
+            size_t i = 0;
+            for (; i + 8 <= n; i += 8) {
+                uint64_t eight;
+                std::memcpy(&eight, p + i, 8); // the byte order does not change the sum
+                w0 += pair[eight & 0xFFFF] + pair[(eight >> 32) & 0xFFFF];
+                w1 += pair[(eight >> 16) & 0xFFFF] + pair[eight >> 48];
+            }
+            for (; i + 2 <= n; i += 2)
+                w0 += pair[p[i] | p[i + 1] << 8];
+            if (i < n)
+                w1 += widths_.body[p[i]];
+            const int64_t w = w0 + w1;
+            return w > widths_.limit ? widths_.limit + 1 : static_cast<int>(w);
+        }
+        // lengthBound(width, widestByte()).
+        size_t lengthBound(int width) const { return widths_.lengthBound(width, widestByte_); }
+
+    private:
+        const TextWidths& widths_;
+        std::vector<uint16_t> pairs_; // empty when a pair's sum may not fit: bytes one by one
+        int widestByte_;
+    };
 
     // Widens widest[c] to the widest text of column c in the rows [firstRow, endRow): row 0
     // in the title font, the others in the cell font. `widest` holds one value per column.

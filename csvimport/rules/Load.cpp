@@ -85,12 +85,17 @@ size_t asciiPrefix(std::string_view bytes)
 }
 
 // Cuts stretches of whole lines of the file's bytes into a builder, as buildTable cuts the
-// whole file.
+// whole file. With a measure, the fields of each line are measured right after it is cut,
+// while they are in the cache: widest() holds the widest text of each column of the lines cut.
 class StretchCutter {
 public:
-    StretchCutter(core::CellTable::Builder& builder, char* base, std::optional<char> separator)
-        : builder_(builder), base_(base), separator_(separator)
+    StretchCutter(core::CellTable::Builder& builder, char* base, std::optional<char> separator,
+                  const core::TextWidths* measure, bool titleFirst)
+        : builder_(builder), base_(base), separator_(separator), measure_(measure),
+          title_(titleFirst && measure)
     {
+        if (measure)
+            cellWidth_.emplace(*measure);
     }
 
     // Cuts the lines of [from, to), which starts a line and ends one or the text, and calls
@@ -110,7 +115,10 @@ public:
         };
         while (lines.next(line)) {
             char* begin = first + (line.data() - first);
+            const size_t fields = builder_.fieldCount();
             cutter_.cut(begin, begin + line.size(), separator_, add);
+            if (measure_)
+                measureLine(fields);
             builder_.endRow();
             afterLine();
         }
@@ -118,12 +126,47 @@ public:
     }
 
     bool usedRules() const { return cutter_.usedRules(); }
+    // The widest text of each column of the lines cut; columns past its end have none.
+    const std::vector<int>& widest() const { return widest_; }
 
 private:
+    // Measures the fields of the line just cut, from the builder's field `first` on.
+    void measureLine(size_t first)
+    {
+        const size_t count = builder_.fieldCount() - first;
+        if (count > widest_.size()) {
+            widest_.resize(count, 0);
+            bound_.resize(count, 0);
+        }
+        if (title_) {
+            title_ = false;
+            for (size_t c = 0; c < count; ++c) {
+                widest_[c] = measure_->width(measure_->title, builder_.field(first + c));
+                bound_[c] = cellWidth_->lengthBound(widest_[c]);
+            }
+            return;
+        }
+        for (size_t c = 0; c < count; ++c) {
+            const std::string_view text = builder_.field(first + c);
+            if (text.size() <= bound_[c])
+                continue;
+            const int w = (*cellWidth_)(text);
+            if (w > widest_[c]) {
+                widest_[c] = w;
+                bound_[c] = cellWidth_->lengthBound(w);
+            }
+        }
+    }
+
     core::CellTable::Builder& builder_;
     char* base_;
     std::optional<char> separator_;
     FieldCutter cutter_;
+    const core::TextWidths* measure_;
+    std::optional<core::TextWidths::CellWidth> cellWidth_;
+    bool title_; // the next line is the title row, measured in the title font
+    std::vector<int> widest_;
+    std::vector<size_t> bound_; // texts up to this long are not measured: they are not wider
 };
 
 // What the reading thread tells the cutting one.
@@ -238,13 +281,16 @@ struct Tail {
     size_t to;
     long long lines = 0;
     bool endsText = false; // a NUL in it ended the text
+    std::vector<int> widest;
     std::exception_ptr failure;
 
-    void cut(char* base, std::optional<char> separator, const std::atomic<bool>& stop)
+    void cut(char* base, std::optional<char> separator, const core::TextWidths* measure,
+             const std::atomic<bool>& stop)
     {
         try {
-            StretchCutter cutter(builder, base, separator);
+            StretchCutter cutter(builder, base, separator, measure, false);
             cutStretches(cutter, base, stop);
+            widest = cutter.widest();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -301,7 +347,9 @@ private:
 std::optional<core::CellTable> cutWhileReading(std::unique_ptr<WholeFileReader>& file,
                                                const std::string& path, OpenFailure failure,
                                                const ImportChoices& choices, int minRows,
-                                               core::Progress& progress, const LoadSharing& sharing)
+                                               core::Progress& progress, const LoadSharing& sharing,
+                                               const core::TextWidths* measure,
+                                               std::vector<int>& widest)
 {
     char* const base = file->data();
     const size_t size = file->size();
@@ -333,7 +381,7 @@ std::optional<core::CellTable> cutWhileReading(std::unique_ptr<WholeFileReader>&
         state = arrivals.await(state.ready, progress);
     }
 
-    StretchCutter head(builder, base, separator);
+    StretchCutter head(builder, base, separator, measure, choices.titlesOnTop);
     long long lines = 0;
     const auto afterLine = [&] {
         if (++lines > INT_MAX - 2)
@@ -354,7 +402,7 @@ std::optional<core::CellTable> cutWhileReading(std::unique_ptr<WholeFileReader>&
             const size_t from = nextLineStart(base, pos + (size - pos) / 2, size);
             if (from < size) {
                 tail.emplace(builder.tail(from), from, size);
-                if (start(tailThread, [&] { tail->cut(base, separator, tailStop); })) {
+                if (start(tailThread, [&] { tail->cut(base, separator, measure, tailStop); })) {
                     end = from;
                 } else {
                     builder.append(std::move(tail->builder));
@@ -407,6 +455,12 @@ std::optional<core::CellTable> cutWhileReading(std::unique_ptr<WholeFileReader>&
             builder.append(std::move(tail->builder));
         }
     }
+    widest = head.widest();
+    if (tail && !endsText) {
+        widest.resize(std::max(widest.size(), tail->widest.size()), 0);
+        for (size_t c = 0; c < tail->widest.size(); ++c)
+            widest[c] = std::max(widest[c], tail->widest[c]);
+    }
 
     // As a whole read would, the reading ends before the table is made: its failures count.
     while (!state.finished)
@@ -434,9 +488,13 @@ LoadedTable loadTable(const std::string& path, OpenFailure failure, const Import
     LoadedTable loaded;
     auto file = std::make_unique<WholeFileReader>(path, failure);
     std::optional<core::CellTable> table;
+    bool measured = false; // as the lines were cut
     if (!choices.fixedWidth && choices.charset != Charset::Utf8 && file->size() > 0 &&
-        file->size() >= sharing.cutWhileReadingFrom)
-        table = cutWhileReading(file, path, failure, choices, minRows, report, sharing);
+        file->size() >= sharing.cutWhileReadingFrom) {
+        table = cutWhileReading(file, path, failure, choices, minRows, report, sharing, measure,
+                                loaded.widest);
+        measured = table && measure;
+    }
     if (!table) {
         // Read whole (what is not read yet), converted, then cut.
         core::ProgressStep reading(report, 0, 400, 1000);
@@ -453,6 +511,11 @@ LoadedTable loadTable(const std::string& path, OpenFailure failure, const Import
         table = buildTable(std::move(bytes), choices, minRows, &cutting);
     }
     loaded.table = std::move(*table);
+    if (measured) {
+        // Measured as it was cut; columns no line reached hold empty cells only.
+        loaded.widest.resize(static_cast<size_t>(loaded.table.colCount()), 0);
+        return loaded;
+    }
     if (!measure)
         return loaded;
 
