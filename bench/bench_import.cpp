@@ -252,7 +252,7 @@ void BM_TextRules(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(content.size()) * state.iterations());
 }
 
-BENCHMARK(BM_LoadOnOk)->Arg(11)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadOnOk)->Arg(15)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSteps)->Arg(9)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextRules)->Unit(benchmark::kMillisecond)->Iterations(3);
 

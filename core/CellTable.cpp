@@ -288,14 +288,14 @@ void CellTable::compact(bool all)
 }
 
 CellTable::Builder::Builder(int firstRow, std::string buffer, size_t memoryLimit)
-    : firstRow_(std::max(firstRow, 0)), buffer_(std::move(buffer)), base_(buffer_.data()),
-      limit_(memoryLimit), bufferLimit_(std::min(buffer_.size(), kMaxBuffer))
+    : firstRow_(std::max(firstRow, 0)), buffer_(std::move(buffer)), limit_(memoryLimit),
+      bufferLimit_(std::min(buffer_.size(), kMaxBuffer))
 {
     reserveFor(bufferLimit_);
 }
 
 CellTable::Builder::Builder(int firstRow, const char* base, size_t size, size_t memoryLimit)
-    : firstRow_(std::max(firstRow, 0)), base_(base), adopted_(false), limit_(memoryLimit),
+    : firstRow_(std::max(firstRow, 0)), borrowed_(base), limit_(memoryLimit),
       bufferLimit_(std::min(size, kMaxBuffer))
 {
     reserveFor(bufferLimit_);
@@ -318,8 +318,7 @@ void CellTable::Builder::adopt(std::string buffer)
     if (buffer.size() < bufferLimit_)
         throw std::logic_error("CellTable::Builder::adopt: fewer bytes than were cut from");
     buffer_ = std::move(buffer);
-    base_ = buffer_.data();
-    adopted_ = true;
+    borrowed_ = nullptr;
 }
 
 CellTable::Builder CellTable::Builder::tail(size_t from)
@@ -333,7 +332,7 @@ CellTable::Builder CellTable::Builder::tail(size_t from)
     }
     const size_t share = (limit_ - spent_) / 2;
     charge(share);
-    Builder tail(0, base_, 0, share);
+    Builder tail(0, base(), 0, share);
     tail.bufferLimit_ = bufferLimit_;
     tail.keptEnd_ = std::max(from, keptEnd_);
     tail.lent_ = share;
@@ -440,7 +439,7 @@ void CellTable::Builder::addOther(std::string_view text)
     if (isMarked(text))
         mayHoldMarks_ = true;
     const auto p = reinterpret_cast<uintptr_t>(text.data());
-    const auto base = reinterpret_cast<uintptr_t>(base_);
+    const auto base = reinterpret_cast<uintptr_t>(this->base());
     if (p >= base && p - base >= keptEnd_ && p - base < bufferLimit_ &&
         n <= bufferLimit_ - (p - base)) {
         keep(p - base, n);
@@ -495,7 +494,7 @@ void CellTable::Builder::endOtherRow()
 
 CellTable CellTable::Builder::finish(int minCols, int minRows) &&
 {
-    if (!adopted_)
+    if (borrowed_)
         throw std::logic_error("CellTable::Builder::finish: the bytes were never adopted");
     // Fields of a row never ended are dropped.
     for (; rowFields_ > 0; --rowFields_) {

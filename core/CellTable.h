@@ -254,7 +254,7 @@ public:
                 growFields();
             const size_t n = text.size();
             const auto at =
-                reinterpret_cast<uintptr_t>(text.data()) - reinterpret_cast<uintptr_t>(base_);
+                reinterpret_cast<uintptr_t>(text.data()) - reinterpret_cast<uintptr_t>(base());
             // The common case, a field cut from the buffer after the last one kept, is kept
             // here; everything else (empty, copied, too long) takes the slow way.
             if (n == 0 || at < keptEnd_ || at >= bufferLimit_ || n > bufferLimit_ - at ||
@@ -276,7 +276,7 @@ public:
             if (!length)
                 return {};
             const uint32_t offset = offsetOf(h);
-            return {offset < bufferLimit_ ? base_ + offset
+            return {offset < bufferLimit_ ? base() + offset
                                           : overflow_.data() + (offset - bufferLimit_),
                     length};
         }
@@ -326,15 +326,16 @@ public:
         void endOtherRow();
         // Reserves room for the fields and rows of `bytes` bytes of text.
         void reserveFor(size_t bytes);
+        const char* base() const { return borrowed_ ? borrowed_ : buffer_.data(); }
 
         int firstRow_;
         std::string buffer_;
-        const char* base_ = nullptr; // where the fields are cut from: buffer_, or bytes to adopt
-        bool adopted_ = true;        // base_ is buffer_'s
-        size_t lent_ = 0;            // a tail: the limit it took from the builder it follows
-        size_t limit_;               // bytes the builder may still take
-        size_t spent_ = 0;           // bytes taken so far
-        size_t bufferLimit_ = 0;     // buffer bytes fields may be kept in
+        // The bytes the fields are cut from until they are adopted; null: buffer_'s.
+        const char* borrowed_ = nullptr;
+        size_t lent_ = 0;                   // a tail: the limit it took from the builder it follows
+        size_t limit_;                      // bytes the builder may still take
+        size_t spent_ = 0;                  // bytes taken so far
+        size_t bufferLimit_ = 0;            // buffer bytes fields may be kept in
         detail::PodArray<uint64_t> fields_; // handles of all fields, row after row
         // Fields per ended row. While every row has as many fields as the first, they are
         // not written down: uniformWidth_ and rowsEnded_ tell all.
