@@ -152,13 +152,16 @@ void BM_LoadOnOk(benchmark::State& state)
     StringGrid& grid = *window.findChild<StringGrid*>("Grid");
     GridImportDialog& importer = *window.findChild<GridImportDialog*>("ImportDialog");
 
-    Series wc, floorAdvised, floorPlain, loadAdvised, loadPlain;
+    // The floor is taken before and after each load: fresh pages come at two speeds on this
+    // machine (the floor's spread), and the load is compared with the faster of the two.
+    Series wc, floorAdvised, floorAfter, floorPlain, loadAdvised, loadPlain;
     for (auto _ : state) {
         for (int round = 0; round < state.range(0); ++round) {
             wc.ms.push_back(wcMs(file));
             core::setLargePagesAdvice(true);
             floorAdvised.ms.push_back(floorMs(file, fields));
             loadAdvised.ms.push_back(loadMs(importer, grid, path));
+            floorAfter.ms.push_back(floorMs(file, fields));
             core::setLargePagesAdvice(false);
             floorPlain.ms.push_back(floorMs(file, fields));
             loadPlain.ms.push_back(loadMs(importer, grid, path));
@@ -178,7 +181,11 @@ void BM_LoadOnOk(benchmark::State& state)
             r.ms.push_back(a.ms[i] / b.ms[i]);
         return r;
     };
-    ratios(loadAdvised, floorAdvised).put(state, "load_per_floor");
+    Series bestFloor = floorAdvised;
+    for (size_t i = 0; i < bestFloor.ms.size(); ++i)
+        bestFloor.ms[i] = std::min(bestFloor.ms[i], floorAfter.ms[i]);
+    bestFloor.put(state, "floor_best_ms");
+    ratios(loadAdvised, bestFloor).put(state, "load_per_floor");
     ratios(loadPlain, floorPlain).put(state, "load_per_floor_noadvice");
     ratios(loadAdvised, wc).put(state, "load_per_wc");
     ratios(floorPlain, floorAdvised).put(state, "floor_noadvice_per_floor");
@@ -186,9 +193,9 @@ void BM_LoadOnOk(benchmark::State& state)
 }
 
 // Where the load's time goes. The steps of a load done one after another on the window
-// thread (read, cut, fit, set, paint), and, alternately in the same rounds, the load as "OK"
-// does it on the worker: the file cut while it is read (loadTable), and the same with the
-// widths measured in two halves.
+// thread (read, cut, fit, set, paint), and, alternately in the same rounds, the floor and the
+// load as "OK" does it on the worker: the file cut while it is read (loadTable), and the same
+// with the column widths measured as the lines are cut.
 void BM_LoadSteps(benchmark::State& state)
 {
     const std::string& file = benchExportFile();
@@ -197,7 +204,8 @@ void BM_LoadSteps(benchmark::State& state)
     grid.show();
     QApplication::processEvents();
     const core::TextWidths measure = grid.textWidths();
-    Series read, cut, set, fit, paint, together, measured;
+    const size_t fields = fieldCount(file);
+    Series read, cut, set, fit, paint, together, measured, floor;
     for (auto _ : state) {
         for (int round = 0; round < state.range(0); ++round) {
             auto start = Clock::now();
@@ -218,6 +226,7 @@ void BM_LoadSteps(benchmark::State& state)
             grid.setTable(core::CellTable(1, 2));
             QApplication::processEvents();
 
+            floor.ms.push_back(floorMs(file, fields));
             start = Clock::now();
             csv::LoadedTable loaded =
                 csv::loadTable(file, csv::OpenFailure::CannotOpen, csv::ImportChoices{}, 2);
@@ -239,6 +248,14 @@ void BM_LoadSteps(benchmark::State& state)
     paint.put(state, "paint_ms");
     together.put(state, "loadTable_ms");
     measured.put(state, "loadTable_widths_ms");
+    floor.put(state, "floor_ms");
+    Series alone, withWidths;
+    for (size_t i = 0; i < floor.ms.size(); ++i) {
+        alone.ms.push_back(together.ms[i] / floor.ms[i]);
+        withWidths.ms.push_back(measured.ms[i] / floor.ms[i]);
+    }
+    alone.put(state, "loadTable_per_floor");
+    withWidths.put(state, "loadTable_widths_per_floor");
 }
 
 // The text rules alone on bytes already in memory (a copy per run, as a load has).
