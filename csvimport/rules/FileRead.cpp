@@ -39,12 +39,10 @@ std::string readError(const std::string& path)
 
 using File = InputFile;
 
-} // namespace
-
-namespace {
 // Pieces that stay in the cache and are appended: each fresh byte of the string is written
 // once (no zeroing first).
 constexpr size_t kPiece = 256 * 1024;
+
 } // namespace
 
 WholeFileReader::WholeFileReader(const std::string& path, OpenFailure failure)
