@@ -3,19 +3,16 @@
 #include "controls/StringGrid.h"
 #include "csvimport/rules/FileRead.h"
 #include "csvimport/rules/Table.h"
+#include "tests/GrowingFile.h"
 #include "tests/TestBytes.h"
 #include "tests/WindowControls.h"
 #include "ui/TfMain.h"
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <atomic>
-#include <fcntl.h>
 #include <sstream>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -278,29 +275,8 @@ private slots:
     {
         QTemporaryDir root;
         const QString input = root.filePath("groeiend.csv");
-        QByteArray start = "Groep;Naam\r\n";
-        while (start.size() < 4 * 1024 * 1024)
-            start += "4;Piet Pietersen\r\n";
-        put(input, start);
-        const int file = ::open(QFile::encodeName(input).constData(), O_WRONLY | O_APPEND);
-        QVERIFY(file >= 0);
-        std::atomic<bool> stop = false;
-        std::thread writer([&] {
-            off_t size = start.size();
-            while (!stop) {
-                size += ::write(file, "4;Piet Pie", 10);
-                size += ::write(file, "tersen\r\n", 8);
-                if (size > 32 * 1024 * 1024) {
-                    size = start.size();
-                    [[maybe_unused]] const int cut = ::ftruncate(file, size);
-                }
-            }
-        });
-        const auto done = qScopeGuard([&] {
-            stop = true;
-            writer.join();
-            ::close(file);
-        });
+        const GrowingFile growing(input, 4 * 1024 * 1024, 32 * 1024 * 1024);
+        QVERIFY(growing.writing());
         const std::string path = QFile::encodeName(input).toStdString();
         // Each try may or may not overlap a write; the first refusal is kept, since QTRY_*
         // asks once more after the condition held.

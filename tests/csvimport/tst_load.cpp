@@ -9,17 +9,14 @@
 #include "csvimport/rules/FileRead.h"
 #include "csvimport/rules/Load.h"
 #include "csvimport/rules/Table.h"
+#include "tests/GrowingFile.h"
 #include "tests/TestBytes.h"
 
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
-#include <fcntl.h>
-#include <thread>
-#include <unistd.h>
 
 Q_DECLARE_METATYPE(csv::Charset)
 
@@ -298,29 +295,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("groeiend.csv");
-        QByteArray start = "Groep;Naam\r\n";
-        while (start.size() < 2 * 1024 * 1024)
-            start += "4;Piet Pietersen\r\n";
-        put(path, start);
-        const int file = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND);
-        QVERIFY(file >= 0);
-        std::atomic<bool> stop = false;
-        std::thread writer([&] {
-            off_t size = start.size();
-            while (!stop) {
-                size += ::write(file, "4;Piet Pie", 10);
-                size += ::write(file, "tersen\r\n", 8);
-                if (size > 16 * 1024 * 1024) {
-                    size = start.size();
-                    [[maybe_unused]] const int cut = ::ftruncate(file, size);
-                }
-            }
-        });
-        const auto done = qScopeGuard([&] {
-            stop = true;
-            writer.join();
-            ::close(file);
-        });
+        const GrowingFile growing(path, 2 * 1024 * 1024, 16 * 1024 * 1024);
+        QVERIFY(growing.writing());
         csv::LoadSharing sharing;
         sharing.piece = 64 * 1024;
         sharing.cutWhileReadingFrom = 0;
