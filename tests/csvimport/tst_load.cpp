@@ -52,6 +52,12 @@ std::vector<Way> ways()
             {"defaults", csv::LoadSharing{}}};
 }
 
+// A literal's bytes, NULs included.
+template <size_t N> QByteArray bytesOf(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
 // The widths a grid would measure: a few wide letters, and the title font wider still.
 core::TextWidths measure()
 {
@@ -142,9 +148,10 @@ private slots:
              automatic},
             {"wide letters in later rows", "T;U\r\ni;i\r\nWW;i\r\niiiiii;WWWW\r\n", true,
              automatic},
-            {"NUL early", "a;b\r\nc\0;d\r\ne;f\r\n", true, automatic},
-            {"NUL at a line start", "a;b\r\nc;d\r\n\0e;f\r\ng;h\r\n", false, automatic},
-            {"NUL late", "a;b\r\nc;d\r\ne;f\r\ng;h\r\ni;j\r\nk;l\0\r\nm;n\r\n", true, automatic},
+            {"NUL early", bytesOf("a;b\r\nc\0;d\r\ne;f\r\n"), true, automatic},
+            {"NUL at a line start", bytesOf("a;b\r\nc;d\r\n\0e;f\r\ng;h\r\n"), false, automatic},
+            {"NUL late", bytesOf("a;b\r\nc;d\r\ne;f\r\ng;h\r\ni;j\r\nk;l\0\r\nm;n\r\n"), true,
+             automatic},
             {"empty lines only", "\r\n\r\n\n\r", true, automatic},
             {"Windows-1252 accents late", "a;b\r\nc;d\r\ne;f\r\nJos\xe9;Ren\xe9\r\n", true,
              automatic},
@@ -162,8 +169,11 @@ private slots:
             {"long line", QByteArray(3000, 'x') + ";y\r\nz;" + QByteArray(2000, 'W') + "\r\n", true,
              automatic},
         };
-        for (const auto& f : files)
+        for (const auto& f : files) {
+            // A row named for a NUL holds one, so that the end of the text is where it is.
+            QCOMPARE(QByteArray(f.name).startsWith("NUL"), f.file.contains('\0'));
             QTest::newRow(f.name) << f.file << f.titles << f.charset;
+        }
     }
     void sameTableAsAWholeRead()
     {
