@@ -99,6 +99,11 @@ bool looksLikeUtf8(std::string_view bytes, bool cutShort)
     return detector.isUtf8() || (cutShort && detector.endsInsideSequence());
 }
 
+size_t asciiLength(std::string_view bytes)
+{
+    return asciiRun(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
 bool Utf8Detector::feed(std::string_view piece)
 {
     if (bom_ || invalid_)

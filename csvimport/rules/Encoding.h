@@ -14,6 +14,9 @@ enum class Charset {
     Utf8,        // converted to Windows-1252 before the file is cut
 };
 
+// How many bytes from the start are below 0x80: the same in Windows-1252 and in UTF-8.
+size_t asciiLength(std::string_view bytes);
+
 // Whether "Automatic" takes the bytes as UTF-8: they start with the UTF-8 byte-order mark, or
 // they are valid UTF-8 holding at least one multi-byte sequence. One pass that stops at the
 // first byte that is not valid UTF-8, so a Windows-1252 text is told apart at its first

@@ -57,33 +57,6 @@ size_t wholeLinesEnd(const char* bytes, size_t from, size_t limit, bool last)
     return from;
 }
 
-// Where the first line that starts at or after `at` starts; `end` when none does.
-size_t nextLineStart(const char* bytes, size_t at, size_t end)
-{
-    for (size_t i = at; i < end; ++i) {
-        if (bytes[i] == '\n')
-            return i + 1;
-        if (bytes[i] == '\r')
-            return i + 1 < end && bytes[i + 1] == '\n' ? i + 2 : i + 1;
-    }
-    return end;
-}
-
-// How many bytes from the start are below 0x80.
-size_t asciiPrefix(std::string_view bytes)
-{
-    size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        if (word & 0x8080808080808080u)
-            break;
-    }
-    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
-        ++i;
-    return i;
-}
-
 // Cuts stretches of whole lines of the file's bytes into a builder, as buildTable cuts the
 // whole file. With a measure, the fields of each line are measured right after it is cut,
 // while they are in the cache: widest() holds the widest text of each column of the lines cut.
@@ -250,7 +223,7 @@ void readAlongside(WholeFileReader& file, Charset charset, size_t piece, Arrival
             const std::string_view fresh(file.data() + before, read - before);
             if (deciding) {
                 if (ascii) {
-                    const size_t plain = asciiPrefix(fresh);
+                    const size_t plain = asciiLength(fresh);
                     asciiEnd = before + plain;
                     ascii = plain == fresh.size();
                 }
@@ -399,7 +372,12 @@ std::optional<core::CellTable> cutWhileReading(std::unique_ptr<WholeFileReader>&
     while (chosen && !(state.finished && state.utf8)) {
         if (!tail && last && size - pos >= sharing.shareRestFrom) {
             // The rest is shared: a thread of its own cuts the second half.
-            const size_t from = nextLineStart(base, pos + (size - pos) / 2, size);
+            // The line after the one the middle of the rest lies in.
+            const size_t middle = pos + (size - pos) / 2;
+            LineReader rest(std::string_view(base + middle, size - middle));
+            std::string_view line;
+            rest.next(line);
+            const size_t from = middle + rest.offset();
             if (from < size) {
                 tail.emplace(builder.tail(from), from, size);
                 if (start(tailThread, [&] { tail->cut(base, separator, measure, tailStop); })) {
