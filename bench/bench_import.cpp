@@ -140,6 +140,16 @@ struct Series {
     }
 };
 
+// Each round's a ÷ b. On a busy machine the rounds drift: the ratio within each round is the
+// steadier figure.
+Series ratios(const Series& a, const Series& b)
+{
+    Series r;
+    for (size_t i = 0; i < a.ms.size(); ++i)
+        r.ms.push_back(a.ms[i] / b.ms[i]);
+    return r;
+}
+
 void BM_LoadOnOk(benchmark::State& state)
 {
     const std::string& file = benchExportFile();
@@ -174,16 +184,9 @@ void BM_LoadOnOk(benchmark::State& state)
     floorPlain.put(state, "floor_noadvice_ms");
     loadAdvised.put(state, "load_ms");
     loadPlain.put(state, "load_noadvice_ms");
-    // On a busy machine the rounds drift: the ratio within each round is the steadier figure.
-    auto ratios = [](const Series& a, const Series& b) {
-        Series r;
-        for (size_t i = 0; i < a.ms.size(); ++i)
-            r.ms.push_back(a.ms[i] / b.ms[i]);
-        return r;
-    };
-    Series bestFloor = floorAdvised;
-    for (size_t i = 0; i < bestFloor.ms.size(); ++i)
-        bestFloor.ms[i] = std::min(bestFloor.ms[i], floorAfter.ms[i]);
+    Series bestFloor;
+    for (size_t i = 0; i < floorAdvised.ms.size(); ++i)
+        bestFloor.ms.push_back(std::min(floorAdvised.ms[i], floorAfter.ms[i]));
     bestFloor.put(state, "floor_best_ms");
     ratios(loadAdvised, bestFloor).put(state, "load_per_floor");
     ratios(loadPlain, floorPlain).put(state, "load_per_floor_noadvice");
@@ -249,13 +252,8 @@ void BM_LoadSteps(benchmark::State& state)
     together.put(state, "loadTable_ms");
     measured.put(state, "loadTable_widths_ms");
     floor.put(state, "floor_ms");
-    Series alone, withWidths;
-    for (size_t i = 0; i < floor.ms.size(); ++i) {
-        alone.ms.push_back(together.ms[i] / floor.ms[i]);
-        withWidths.ms.push_back(measured.ms[i] / floor.ms[i]);
-    }
-    alone.put(state, "loadTable_per_floor");
-    withWidths.put(state, "loadTable_widths_per_floor");
+    ratios(together, floor).put(state, "loadTable_per_floor");
+    ratios(measured, floor).put(state, "loadTable_widths_per_floor");
 }
 
 // The text rules alone on bytes already in memory (a copy per run, as a load has).
