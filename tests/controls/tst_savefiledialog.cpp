@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls/SaveFileDialog.h"
+#include "tests/FileDialogSpy.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 class TestSaveFileDialog : public QObject {
     Q_OBJECT
@@ -23,24 +21,11 @@ private slots:
         save.filter = QStringLiteral("*.zbr");
         save.defaultExt = QStringLiteral("zbr");
         save.initialDir = dir.path();
-        QStringList types;
-        QString title;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            poll.stop();
-            title = dialog->windowTitle();
-            auto* box = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-            for (int i = 0; box && i < box->count(); ++i)
-                types << box->itemText(i);
-            dialog->reject();
-        });
-        poll.start(10);
+        const FileDialogSpy spy;
         QVERIFY(!save.execute());
-        QCOMPARE(title, save.title);
-        QCOMPARE(types, QStringList{QStringLiteral("*.zbr")});
+        QVERIFY(spy.seen);
+        QCOMPARE(spy.title, save.title);
+        QCOMPARE(spy.types, QStringList{QStringLiteral("*.zbr")});
         QVERIFY(save.fileName.isEmpty());
     }
 };

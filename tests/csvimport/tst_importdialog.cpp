@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Application.h"
-#include "controls/ListEdit.h"
 #include "app/ErrorText.h"
+#include "controls/ListEdit.h"
 #include "controls/LongWork.h"
 #include "controls/StringGrid.h"
 #include "core/Errors.h"
@@ -9,6 +9,7 @@
 #include "csvimport/ImportSettingsDialog.h"
 #include "csvimport/PreviewGrid.h"
 #include "csvimport/SplitRuler.h"
+#include "tests/FileDialogSpy.h"
 #include "tests/TestBytes.h"
 #include "tests/WindowControls.h"
 #include "tests/ui/WindowFixture.h"
@@ -931,25 +932,12 @@ private slots:
     void openDialogOffersCsvFiles()
     {
         GridImportDialog::setFileChooser({});
-        QStringList types;
-        QStringList filters;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            poll.stop();
-            filters = dialog->nameFilters();
-            auto* box = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-            for (int i = 0; box && i < box->count(); ++i)
-                types << box->itemText(i);
-            dialog->reject();
-        });
-        poll.start(10);
+        const FileDialogSpy spy;
         const GridState before = stateOf(*grid);
         QVERIFY(!importer->openAndExecute());
-        QCOMPARE(filters, QStringList{QStringLiteral("*.csv")});
-        QCOMPARE(types, QStringList{QStringLiteral("*.csv")});
+        QVERIFY(spy.seen);
+        QCOMPARE(spy.filters, QStringList{QStringLiteral("*.csv")});
+        QCOMPARE(spy.types, QStringList{QStringLiteral("*.csv")});
         QCOMPARE(stateOf(*grid), before);
     }
 
