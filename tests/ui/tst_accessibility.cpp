@@ -4,6 +4,7 @@
 #include "csvimport/ImportSettingsDialog.h"
 #include "csvimport/PreviewGrid.h"
 #include "tests/TestBytes.h"
+#include "tests/ui/WindowFixture.h"
 #include "ui/TfMain.h"
 
 #include <QAccessible>
@@ -46,23 +47,16 @@ void dragSelect(StringGrid* grid, QPoint from, QPoint to)
 class TestAccessibility : public QObject {
     Q_OBJECT
 
-    StringGrid* grid() const { return fMain->findChild<StringGrid*>(QStringLiteral("Grid")); }
+    WindowFixture window_;
+
+    StringGrid* grid() const { return window_.grid(); }
 
 private slots:
     void initTestCase() { installAccessibility(); }
 
-    void init()
-    {
-        fMain = new TfMain;
-        fMain->show();
-        QVERIFY(QTest::qWaitForWindowExposed(fMain));
-    }
+    void init() { QVERIFY(window_.open()); }
 
-    void cleanup()
-    {
-        delete fMain;
-        fMain = nullptr;
-    }
+    void cleanup() { window_.close(); }
 
     void namesInTheWindow_data()
     {

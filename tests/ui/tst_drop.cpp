@@ -4,6 +4,7 @@
 #include "controls/StringGrid.h"
 #include "csvimport/ImportSettingsDialog.h"
 #include "tests/TestBytes.h"
+#include "tests/ui/WindowFixture.h"
 #include "ui/TfMain.h"
 
 #include <QDropEvent>
@@ -54,14 +55,16 @@ std::unique_ptr<QMimeData> filesDrag(const QStringList& paths)
 class TestDrop : public QObject {
     Q_OBJECT
 
+    WindowFixture window_;
+
     QTemporaryDir dir_;
     QStringList files_;
     QTimer okWatcher_;
     int dialogsSeen_ = 0;
     QString dialogFile_;
 
-    StringGrid* grid() const { return fMain->findChild<StringGrid*>(QStringLiteral("Grid")); }
-    ListEdit* memo() const { return fMain->findChild<ListEdit*>(QStringLiteral("Memo")); }
+    StringGrid* grid() const { return window_.grid(); }
+    ListEdit* memo() const { return window_.control<ListEdit>("Memo"); }
 
     QWidget* control(const QString& name) const
     {
@@ -97,16 +100,10 @@ private slots:
     void init()
     {
         dialogsSeen_ = 0;
-        fMain = new TfMain;
-        fMain->show();
-        QVERIFY(QTest::qWaitForWindowExposed(fMain));
+        QVERIFY(window_.open());
     }
 
-    void cleanup()
-    {
-        delete fMain;
-        fMain = nullptr;
-    }
+    void cleanup() { window_.close(); }
 
     // Files imported from a drop anywhere on the window, the list included; a folder, or a
     // drag from elsewhere that is no file, does nothing.

@@ -3,6 +3,7 @@
 // the first character, and can be read and selected with the keys but not changed.
 #include "controls/ListEdit.h"
 #include "tests/TestBytes.h"
+#include "tests/ui/WindowFixture.h"
 #include "ui/TfMain.h"
 
 #include <QApplication>
@@ -34,25 +35,21 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
 class TestInstructions : public QObject {
     Q_OBJECT
 
+    WindowFixture window_;
+
 private:
     ListEdit* panel = nullptr;
 
 private slots:
     void init()
     {
-        fMain = new TfMain;
-        fMain->show();
-        QVERIFY(QTest::qWaitForWindowExposed(fMain));
+        QVERIFY(window_.open());
         fMain->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(fMain));
         panel = fMain->findChild<ListEdit*>("mToelichting");
         QVERIFY(panel);
     }
-    void cleanup()
-    {
-        delete fMain;
-        fMain = nullptr;
-    }
+    void cleanup() { window_.close(); }
 
     // At start the panel has the focus, the caret stands before the first character and is
     // drawn there: the focused panel differs from the unfocused one only in a narrow strip
