@@ -40,6 +40,15 @@ class TestStringGrid : public QObject {
     std::vector<Painted> painted;
 
     QPoint at(int c, int r) const { return grid->cellRect(c, r).center(); }
+    // Every data row's first two cells, as "first/second".
+    std::vector<std::string> firstTwoColumns() const
+    {
+        std::vector<std::string> rows;
+        for (int r = 1; r < grid->rowCount(); ++r)
+            rows.emplace_back(std::string(grid->getCellEx(0, r)) + "/" +
+                              std::string(grid->getCellEx(1, r)));
+        return rows;
+    }
 
 private slots:
     void init()
@@ -175,10 +184,7 @@ private slots:
         grid->setTable(column({"Naam", "groep 10", "Groep 9", "alfa", "groep 9", "B\xE8ta"}));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(1, 3));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(0, 0));
-        std::vector<std::string> got;
-        for (int r = 1; r < grid->rowCount(); ++r)
-            got.emplace_back(std::string(grid->getCellEx(0, r)) + "/" +
-                             std::string(grid->getCellEx(1, r)));
+        const std::vector<std::string> got = firstTwoColumns();
         // Stable: "Groep 9" (row 2) before "groep 9" (row 4).
         QCOMPARE(got, (std::vector<std::string>{"alfa/3", "B\xE8ta/5", "Groep 9/2", "groep 9/4",
                                                 "groep 10/1"}));
@@ -262,10 +268,7 @@ private slots:
         QVERIFY(readMeanwhile);
         QCOMPARE(textMeanwhile, std::string_view("alfa"));
         QVERIFY(worker != std::thread::id() && worker != std::this_thread::get_id());
-        std::vector<std::string> got;
-        for (int r = 1; r < grid->rowCount(); ++r)
-            got.emplace_back(std::string(grid->getCellEx(0, r)) + "/" +
-                             std::string(grid->getCellEx(1, r)));
+        const std::vector<std::string> got = firstTwoColumns();
         QCOMPARE(got, (std::vector<std::string>{"alfa/3", "B\xE8ta/5", "Groep 9/2", "groep 9/4",
                                                 "groep 10/1"}));
         QCOMPARE(grid->sortColumn(), 0);
