@@ -133,6 +133,19 @@ void BM_PressClearsAllMarks(benchmark::State& state)
 }
 BENCHMARK(BM_PressClearsAllMarks)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Times the pointer's step from `from` to `to` while the button is held (each step back is
+// not timed), then lets the button go.
+void dragSteps(benchmark::State& state, StringGrid* g, QPoint from, QPoint to)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        send(g->viewport(), QEvent::MouseMove, from, Qt::NoButton, Qt::LeftButton);
+        state.ResumeTiming();
+        send(g->viewport(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    }
+    send(g->viewport(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
 // The pointer moves one row down while dragging: the selection grows by one row.
 void BM_DragStepOneRow(benchmark::State& state)
 {
@@ -142,13 +155,7 @@ void BM_DragStepOneRow(benchmark::State& state)
     send(g->viewport(), QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
     const QPoint from = g->cellRect(3, 1004).center();
     const QPoint to = g->cellRect(3, 1005).center();
-    for (auto _ : state) {
-        state.PauseTiming();
-        send(g->viewport(), QEvent::MouseMove, from, Qt::NoButton, Qt::LeftButton);
-        state.ResumeTiming();
-        send(g->viewport(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    }
-    send(g->viewport(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    dragSteps(state, g, from, to);
 }
 BENCHMARK(BM_DragStepOneRow)->Unit(benchmark::kMicrosecond);
 
@@ -169,13 +176,7 @@ void BM_DragStepLongSelection(benchmark::State& state)
     // Shift held: the press moves only the anchor, and the drag goes on from there.
     send(g->viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton,
          Qt::ShiftModifier);
-    for (auto _ : state) {
-        state.PauseTiming();
-        send(g->viewport(), QEvent::MouseMove, from, Qt::NoButton, Qt::LeftButton);
-        state.ResumeTiming();
-        send(g->viewport(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    }
-    send(g->viewport(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    dragSteps(state, g, from, to);
     state.counters["selected_rows"] = g->selection().bottom - g->selection().top + 1;
 }
 BENCHMARK(BM_DragStepLongSelection)->Unit(benchmark::kMicrosecond);
@@ -194,7 +195,8 @@ void BM_NewTable(benchmark::State& state)
         if (oneMarkedText)
             table.setCell(7, kRows - 1, "1\xA0");
         state.ResumeTiming();
-        w.findChild<StringGrid*>("Grid")->setTable(std::move(table), StringGrid::TableLoad::ThroughOneColumn);
+        w.findChild<StringGrid*>("Grid")->setTable(std::move(table),
+                                                   StringGrid::TableLoad::ThroughOneColumn);
     }
     state.SetLabel(oneMarkedText ? "one text ends with the marker (baseline)" : "plain file");
 }
