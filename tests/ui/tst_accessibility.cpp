@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -48,6 +49,17 @@ class TestAccessibility : public QObject {
     Q_OBJECT
 
     WindowFixture window_;
+    QTemporaryDir dir_;
+
+    // The import settings dialog shown for a file of these bytes.
+    std::unique_ptr<ImportSettingsDialog> settingsFor(const QByteArray& file)
+    {
+        const QString path = dir_.filePath(QStringLiteral("klas.csv"));
+        put(path, file);
+        auto dialog = std::make_unique<ImportSettingsDialog>(path, file.toStdString());
+        dialog->show();
+        return dialog;
+    }
 
     StringGrid* grid() const { return window_.grid(); }
 
@@ -90,12 +102,8 @@ private slots:
     // No control is left without a name, in the window and in the import settings dialog.
     void everyControlNamed()
     {
-        QTemporaryDir dir;
-        const QByteArray file = "Naam;Groep\r\nNo\xEBl;4\r\n";
-        const QString path = dir.filePath(QStringLiteral("klas.csv"));
-        put(path, file);
-        ImportSettingsDialog dialog(path, file.toStdString());
-        dialog.show();
+        const auto settings = settingsFor("Naam;Groep\r\nNo\xEBl;4\r\n");
+        ImportSettingsDialog& dialog = *settings;
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         for (QWidget* window : {static_cast<QWidget*>(fMain), static_cast<QWidget*>(&dialog)}) {
             const QList<QWidget*> controls = controlsOf(window);
@@ -207,12 +215,8 @@ private slots:
     // The import preview is a table too, without a title row.
     void previewAsATable()
     {
-        QTemporaryDir dir;
-        const QByteArray file = "Naam;Groep\r\nNo\xEBl;4\r\nJan;5\r\n";
-        const QString path = dir.filePath(QStringLiteral("klas.csv"));
-        put(path, file);
-        ImportSettingsDialog dialog(path, file.toStdString());
-        dialog.show();
+        const auto settings = settingsFor("Naam;Groep\r\nNo\xEBl;4\r\nJan;5\r\n");
+        ImportSettingsDialog& dialog = *settings;
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(dialog.preview());
         QVERIFY(iface);
