@@ -71,13 +71,6 @@ class TestConverter : public QObject {
         return outcome;
     }
 
-    QString write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir_.filePath(name);
-        put(path, bytes);
-        return path;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -321,7 +314,7 @@ private slots:
     // The group value that cannot name a file stops everything before any file is written.
     void emptyGroupWritesNothing()
     {
-        const QString gaps = write("gaten.csv", "Groep;Naam\r\n4;Jelmar\r\n;Roosje\r\n");
+        const QString gaps = putIn(dir_, "gaten.csv", "Groep;Naam\r\n4;Jelmar\r\n;Roosje\r\n");
         const QString folder = dir_.filePath("leeg-groep");
         QVERIFY(QDir().mkpath(folder));
         const Outcome result =
@@ -464,11 +457,11 @@ private slots:
             utf8 += "No\xC3\xABl \xE2\x82\xAC" + n + ";\xC5\x81" + n + "\r\n";
             cp1252 += "No\xEBl \x80" + n + ";L" + n + "\r\n";
         }
-        const QString converted = write("omgezet.csv", cp1252);
+        const QString converted = putIn(dir_, "omgezet.csv", cp1252);
         const Outcome expected =
             run({"--kolomtitels", "--tekenset", "windows-1252", converted}, cli::Path::Table);
         QCOMPARE(expected.status, 0);
-        const QString path = write("utf8.csv", utf8);
+        const QString path = putIn(dir_, "utf8.csv", utf8);
         for (cli::Path route : {cli::Path::Table, cli::Path::Stream}) {
             const Outcome got = run({"--kolomtitels", path}, route);
             QCOMPARE(got.status, 0);
@@ -480,7 +473,7 @@ private slots:
     {
         QFETCH(QByteArray, file);
         QFETCH(QStringList, options);
-        const QString path = write("paden.csv", file);
+        const QString path = putIn(dir_, "paden.csv", file);
         const Outcome table = run(options + QStringList{path}, cli::Path::Table);
         const Outcome stream = run(options + QStringList{path}, cli::Path::Stream);
         QCOMPARE(table.status, 0);

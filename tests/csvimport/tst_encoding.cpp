@@ -63,13 +63,6 @@ class TestEncoding : public QObject {
 
     QTemporaryDir dir_;
 
-    QString write(const QString& name, const QByteArray& content)
-    {
-        const QString path = dir_.filePath(name);
-        put(path, content);
-        return path;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -220,7 +213,7 @@ private slots:
         QByteArray file(1024 * 1024 - 1, 'a');
         file += "\xC3\xAB\r\n";
         file += "\xC3\xAB\xC3\xAB\xC3\xAB\r\nxyz";
-        const QString path = write("lang.csv", file);
+        const QString path = putIn(dir_, "lang.csv", file);
         QCOMPARE(csv::longestFixedLine(path.toStdString(), true), size_t(1024 * 1024));
         QCOMPARE(csv::longestFixedLine(path.toStdString(), false), size_t(1024 * 1024 + 1));
     }
@@ -276,7 +269,7 @@ private slots:
         QFETCH(int, charset);
         QFETCH(QList<int>, splits);
         QFETCH(QList<QByteArrayList>, rows);
-        const QString path = write(QStringLiteral("klas.csv"), file);
+        const QString path = putIn(dir_, QStringLiteral("klas.csv"), file);
 
         StringGrid grid;
         grid.resize(500, 300);
@@ -316,7 +309,7 @@ private slots:
     void previewFollowsTheChoice()
     {
         const QByteArray file = "Naam\r\n" + kNoelUtf8 + "\r\n";
-        ImportSettingsDialog dialog(write(QStringLiteral("p.csv"), file), file.toStdString());
+        ImportSettingsDialog dialog(putIn(dir_, QStringLiteral("p.csv"), file), file.toStdString());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         auto* box = dialog.findChild<QComboBox*>(QStringLiteral("cbTekenset"));
