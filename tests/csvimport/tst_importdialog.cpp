@@ -117,12 +117,7 @@ public:
 
     QString write(const char* name, const QByteArray& content)
     {
-        const QString path = dir.filePath(QString::fromLatin1(name));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(content) != content.size())
-            qFatal("cannot write %s", name);
-        return path;
+        return putIn(dir, QString::fromLatin1(name), content);
     }
 
     // Runs a whole import of `path`; `act` works the settings dialog once it is shown.
