@@ -5,11 +5,7 @@
 # lintian without an error or a warning.
 
 cmake_minimum_required(VERSION 3.25)
-set(failures 0)
-macro(fail what)
-    message(SEND_ERROR "${what}")
-    math(EXPR failures "${failures} + 1")
-endmacro()
+include(${CMAKE_CURRENT_LIST_DIR}/Failures.cmake)
 
 file(REMOVE_RECURSE ${OUT_DIR})
 file(MAKE_DIRECTORY ${OUT_DIR})

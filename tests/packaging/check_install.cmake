@@ -5,11 +5,7 @@
 
 
 cmake_minimum_required(VERSION 3.25)
-set(failures 0)
-macro(fail what)
-    message(SEND_ERROR "${what}")
-    math(EXPR failures "${failures} + 1")
-endmacro()
+include(${CMAKE_CURRENT_LIST_DIR}/Failures.cmake)
 
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -185,12 +181,8 @@ else()
     endif()
 endif()
 
-# The manual pages, compressed, readable by man without a warning.
-set(pages pluvana)
-if(WITH_LIJST)
-    list(APPEND pages pluvana-lijst)
-endif()
-foreach(page IN LISTS pages)
+# The manual pages, one for each program, compressed, readable by man without a warning.
+foreach(page IN LISTS programs)
     set(file ${PREFIX}/${MANDIR}/man1/${page}.1.gz)
     if(NOT EXISTS ${file})
         fail("no manual page ${MANDIR}/man1/${page}.1.gz")
