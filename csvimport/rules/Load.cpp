@@ -316,13 +316,14 @@ private:
 
 // Separator mode, the file read on another thread while this one cuts what has arrived; what
 // is left when the reading ends is shared with a third. Empty when the file turned out to be
-// UTF-8: it is then read whole, and cut bytes that the rules may have changed are read again.
+// UTF-8: it is then read whole, and `charset` says UTF-8; when the rules may have changed bytes
+// already cut, the file is read again instead and its character set is looked for again.
 std::optional<core::CellTable> cutWhileReading(std::unique_ptr<WholeFileReader>& file,
                                                const std::string& path, OpenFailure failure,
                                                const ImportChoices& choices, int minRows,
                                                core::Progress& progress, const LoadSharing& sharing,
                                                const core::TextWidths* measure,
-                                               std::vector<int>& widest)
+                                               std::vector<int>& widest, Charset& charset)
 {
     char* const base = file->data();
     const size_t size = file->size();
@@ -445,8 +446,11 @@ std::optional<core::CellTable> cutWhileReading(std::unique_ptr<WholeFileReader>&
         state = arrivals.await(size, progress);
     readerJoined.wait();
     if (state.utf8) {
+        // Bytes read again are looked at again; otherwise the answer stands.
         if (head.usedRules())
             file = std::make_unique<WholeFileReader>(path, failure);
+        else
+            charset = Charset::Utf8;
         return std::nullopt;
     }
     if (lines == 0)
@@ -466,11 +470,12 @@ LoadedTable loadTable(const std::string& path, OpenFailure failure, const Import
     LoadedTable loaded;
     auto file = std::make_unique<WholeFileReader>(path, failure);
     std::optional<core::CellTable> table;
-    bool measured = false; // as the lines were cut
+    Charset charset = choices.charset; // Utf8 once the file was found to be UTF-8
+    bool measured = false;             // as the lines were cut
     if (!choices.fixedWidth && choices.charset != Charset::Utf8 && file->size() > 0 &&
         file->size() >= sharing.cutWhileReadingFrom) {
         table = cutWhileReading(file, path, failure, choices, minRows, report, sharing, measure,
-                                loaded.widest);
+                                loaded.widest, charset);
         measured = table && measure;
     }
     if (!table) {
@@ -484,7 +489,7 @@ LoadedTable loadTable(const std::string& path, OpenFailure failure, const Import
                 reading.checkCancelled();
             }
         }
-        std::string bytes = toCp1252(file->take(), choices.charset);
+        std::string bytes = toCp1252(file->take(), charset);
         core::ProgressStep cutting(report, 400, 1000, 1000);
         table = buildTable(std::move(bytes), choices, minRows, &cutting);
     }
