@@ -550,6 +550,28 @@ private slots:
         QVERIFY(grid->colWidth(2) >= 14);
     }
 
+    // A file large enough to be cut while it is read gets its column widths measured on the
+    // way: they are those a fit of the loaded grid gives, the widest name far down included.
+    void widthsOfALargeImport()
+    {
+        QByteArray file = "Groep;Naam;Plaats\r\n";
+        for (int i = 0; file.size() < 3 * 1024 * 1024; ++i)
+            file += QByteArray::number(i % 8) + ";Naam " + QByteArray::number(i) +
+                    (i == 150000 ? ";Wolvega-Westermeerwoude-Zuid\r\n" : ";Ede\r\n");
+        const QString path = write("school.csv", file);
+        QVERIFY(runImport(path, [](ImportSettingsDialog* dialog) {
+            clickButton(child<QCheckBox>(dialog, "cbFirstRowHeaders"));
+            pressOk(dialog);
+        }));
+        QCOMPARE(grid->getCellEx(2, 150001), std::string_view("Wolvega-Westermeerwoude-Zuid"));
+        const GridState loaded = stateOf(*grid);
+        grid->fitColumns(10, 4);
+        QCOMPARE(stateOf(*grid).widths, loaded.widths);
+        const QFontMetrics body(grid->font());
+        QVERIFY(grid->colWidth(2) >=
+                body.horizontalAdvance(QStringLiteral("Wolvega-Westermeerwoude-Zuid")));
+    }
+
     // An import of a table shaped like the old one still reduces the selection to the
     // current cell in column 0: after a click on "de" in the sample table, a transfer takes
     // the group of that row, not the old selection.
