@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -14,21 +15,21 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <stop_token>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// What the worker and the waiting thread share.
-class Shared final : public core::Progress {
+// What the worker and the waiting thread share: how far the work is, and how it ended.
+class Shared {
 public:
-    void report(uint64_t done, uint64_t total) override
+    void report(uint64_t done, uint64_t total)
     {
         total_.store(total, std::memory_order_relaxed);
         done_.store(done, std::memory_order_relaxed);
     }
-    bool cancelled() const override { return cancel_.load(std::memory_order_relaxed); }
-
-    void requestCancel() { cancel_.store(true, std::memory_order_relaxed); }
     // Per mille done; -1 when the total is unknown.
     int perMille() const
     {
@@ -46,14 +47,30 @@ public:
 private:
     std::atomic<uint64_t> done_{0};
     std::atomic<uint64_t> total_{0};
-    std::atomic<bool> cancel_{false};
+};
+
+// The work's view: its progress goes to the waiting thread, a stop comes from its thread's
+// stop token.
+class WorkerProgress final : public core::Progress {
+public:
+    WorkerProgress(Shared& shared, std::stop_token stop) : shared_(shared), stop_(std::move(stop))
+    {
+    }
+    void report(uint64_t done, uint64_t total) override { shared_.report(done, total); }
+    bool cancelled() const override { return stop_.stop_requested(); }
+
+private:
+    Shared& shared_;
+    std::stop_token stop_;
 };
 
 // The modal progress dialog. It never closes itself: it goes when the work has ended.
 class ProgressDialog final : public QDialog {
 public:
-    ProgressDialog(QWidget* parent, const LongWork::Options& options, Shared& shared)
-        : QDialog(parent), shared_(shared), cancellable_(options.cancellable)
+    ProgressDialog(QWidget* parent, const LongWork::Options& options, const Shared& shared,
+                   std::stop_source stop)
+        : QDialog(parent), shared_(shared), stop_(std::move(stop)),
+          cancellable_(options.cancellable)
     {
         setObjectName(QString::fromLatin1(LongWork::kDialogName));
         setWindowTitle(options.title);
@@ -96,9 +113,9 @@ public:
     // "Annuleer", Esc and the close box.
     void reject() override
     {
-        if (!cancellable_ || shared_.cancelled())
+        if (!cancellable_ || stop_.stop_requested())
             return;
-        shared_.requestCancel();
+        stop_.request_stop();
         cancel_->setEnabled(false);
         label_->setText(QString::fromUtf8(msg::kStopping));
     }
@@ -111,7 +128,8 @@ protected:
     }
 
 private:
-    Shared& shared_;
+    const Shared& shared_;
+    std::stop_source stop_;
     bool cancellable_;
     QLabel* label_;
     QProgressBar* bar_;
@@ -124,6 +142,19 @@ LongWork::WorkHook& workHook()
     return hook;
 }
 
+// The runs under way, nested ones included, and what waits for their end.
+int& runsUnderWay()
+{
+    static int runs = 0;
+    return runs;
+}
+
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>>& waitingForIdle()
+{
+    static std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+    return waiting;
+}
+
 } // namespace
 
 void LongWork::setWorkHook(WorkHook hook)
@@ -131,39 +162,40 @@ void LongWork::setWorkHook(WorkHook hook)
     workHook() = std::move(hook);
 }
 
+bool LongWork::isBusy()
+{
+    return runsUnderWay() > 0;
+}
+
+void LongWork::whenIdle(QObject* context, std::function<void()> act)
+{
+    if (!isBusy()) {
+        act();
+        return;
+    }
+    waitingForIdle().emplace_back(context, std::move(act));
+}
+
 void LongWork::runOnWorker(QWidget* parent, const Options& options,
                            const std::function<void(core::Progress&)>& work)
 {
+    // Busy from this moment on; at the end of the outermost run, what waited is queued.
+    struct Busy {
+        Busy() { ++runsUnderWay(); }
+        ~Busy()
+        {
+            if (--runsUnderWay() > 0)
+                return;
+            for (auto& [context, act] : std::exchange(waitingForIdle(), {}))
+                if (context)
+                    QMetaObject::invokeMethod(context, std::move(act), Qt::QueuedConnection);
+        }
+    } busy;
+
     Shared shared;
     QEventLoop loop;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool waitCursor = true;
-
-    const WorkHook hook = workHook();
-    std::thread worker([&] {
-        try {
-            if (hook)
-                hook(shared);
-            work(shared);
-        } catch (...) {
-            shared.error = std::current_exception();
-        }
-        shared.finished.store(true, std::memory_order_release);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-
-    // Whatever happens here, the worker has ended before its state goes.
-    struct Join {
-        std::thread& worker;
-        Shared& shared;
-        ~Join()
-        {
-            if (worker.joinable()) {
-                shared.requestCancel();
-                worker.join();
-            }
-        }
-    } join{worker, shared};
     struct Cursor {
         bool& on;
         ~Cursor()
@@ -175,6 +207,31 @@ void LongWork::runOnWorker(QWidget* parent, const Options& options,
 
     QTimer tick;
     std::unique_ptr<ProgressDialog> dialog;
+    const WorkHook hook = workHook();
+    // Declared last, so that whatever happens here the worker is asked to stop and has ended
+    // before anything it uses goes.
+    std::jthread worker([&](std::stop_token stop) {
+        WorkerProgress progress(shared, std::move(stop));
+        try {
+            if (hook)
+                hook(progress);
+            work(progress);
+        } catch (...) {
+            shared.error = std::current_exception();
+        }
+        shared.finished.store(true, std::memory_order_release);
+        // The dialog goes at once, even when an event loop nested in this one runs: a modal
+        // dialog opened meanwhile is never left below a dialog that waits for it.
+        QMetaObject::invokeMethod(
+            &loop,
+            [&] {
+                if (dialog)
+                    dialog->hide();
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+    });
+
     // Shown from the timer itself, so that it also appears while an event loop nested in
     // this one runs.
     QTimer showTimer;
@@ -182,10 +239,11 @@ void LongWork::runOnWorker(QWidget* parent, const Options& options,
     QObject::connect(&showTimer, &QTimer::timeout, &loop, [&] {
         if (dialog || shared.finished.load(std::memory_order_acquire))
             return;
-        QWidget* owner = parent ? parent : QApplication::activeModalWidget();
+        // Above a modal dialog that is open now, so that it is never hidden below it.
+        QWidget* owner = QApplication::activeModalWidget();
         if (!owner)
-            owner = QApplication::activeWindow();
-        dialog = std::make_unique<ProgressDialog>(owner, options, shared);
+            owner = parent ? parent : QApplication::activeWindow();
+        dialog = std::make_unique<ProgressDialog>(owner, options, shared, worker.get_stop_source());
         QApplication::restoreOverrideCursor();
         waitCursor = false;
         dialog->show();
@@ -202,7 +260,7 @@ void LongWork::runOnWorker(QWidget* parent, const Options& options,
     worker.join();
     dialog.reset();
 
-    if (shared.cancelled())
+    if (worker.get_stop_token().stop_requested())
         throw core::Abort();
     if (shared.error)
         std::rethrow_exception(shared.error);

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+class QObject;
 class QWidget;
 
 // Runs a long piece of work on a worker thread while the calling (window) thread waits in an
@@ -22,6 +23,9 @@ class QWidget;
 // thrown again by run() on the calling thread, after the worker has ended. When the user
 // asked to stop, run() throws core::Abort even if the work got to its end: the caller
 // then keeps its state exactly as it was.
+//
+// While any work runs, the program is busy (isBusy()): the window refuses what would change
+// the table or the list, and work that has to wait for the end is passed to whenIdle().
 //
 // Call it from the window thread only.
 class LongWork {
@@ -45,6 +49,12 @@ public:
             return std::move(*result);
         }
     }
+
+    // True from the first moment of a run() until its very end, nested runs included.
+    static bool isBusy();
+    // Runs `act` once no work runs any more: at once when none runs now, otherwise queued to
+    // `context` after the outermost run() has ended. Nothing runs when `context` has gone.
+    static void whenIdle(QObject* context, std::function<void()> act);
 
     // For tests: runs on the worker before each piece of work, e.g. to hold it until the
     // progress dialog was seen. Empty: nothing runs.

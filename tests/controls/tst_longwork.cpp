@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls/LongWork.h"
+#include "tests/LongWorkHelpers.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -24,13 +27,8 @@ protected:
     void paintEvent(QPaintEvent*) override { ++paints; }
 };
 
-QDialog* progressDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(LongWork::kDialogName) && w->isVisible())
-            return qobject_cast<QDialog*>(w);
-    return nullptr;
-}
+using longwork::HeldWork;
+using longwork::progressDialog;
 
 // Blocks a worker until the test lets it go; gives up after a minute so that a failing test
 // cannot hang the run.
@@ -239,6 +237,69 @@ private slots:
         QVERIFY(!second.cancelled());
         whole.stop = true;
         QVERIFY_THROWS_EXCEPTION(core::Abort, second.checkCancelled());
+    }
+
+    // Busy from the first moment of a run to its end; what waits for the end runs once, after
+    // the outermost run, and not when its context has gone.
+    void busyAndWhenIdle()
+    {
+        QVERIFY(!LongWork::isBusy());
+        int now = 0;
+        LongWork::whenIdle(this, [&] { ++now; });
+        QCOMPARE(now, 1);
+        HeldWork held;
+        bool busyWhileRunning = false;
+        int after = 0;
+        int gone = 0;
+        auto context = std::make_unique<QObject>();
+        whileWaiting(this, [&] {
+            const auto release = qScopeGuard([&held] { held.release(); });
+            busyWhileRunning = LongWork::isBusy();
+            LongWork::whenIdle(this, [&] { ++after; });
+            LongWork::whenIdle(context.get(), [&] { ++gone; });
+            context.reset();
+        });
+        LongWork::run(nullptr, {QStringLiteral("Test"), QStringLiteral("Bezig")},
+                      [](core::Progress&) {});
+        QVERIFY(busyWhileRunning);
+        QVERIFY(!LongWork::isBusy());
+        QCOMPARE(after, 0); // queued, not run inside the run
+        QTRY_COMPARE(after, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(after, 1);
+        QCOMPARE(gone, 0);
+    }
+
+    // A modal dialog that opens while the work runs (in an event loop nested in the run's
+    // wait) never deadlocks with the progress dialog: the progress dialog comes above it, and
+    // goes as soon as the work has ended, while that dialog is still open.
+    void modalDialogOpenedDuringWork()
+    {
+        HeldWork held;
+        QDialog other;
+        other.setWindowTitle(QStringLiteral("Ander venster"));
+        bool progressAbove = false;
+        bool goneWhileOpen = false;
+        whileWaiting(this, [&] {
+            QTimer::singleShot(0, &other, [&] {
+                const auto close = qScopeGuard([&] { other.reject(); });
+                QDialog* progress = nullptr;
+                QTRY_VERIFY((progress = progressDialog()));
+                progressAbove = progress->parentWidget() == &other;
+                held.release();
+                QTRY_VERIFY(!progressDialog());
+                goneWhileOpen = other.isVisible();
+            });
+            other.exec();
+        });
+        const int result =
+            LongWork::run(nullptr, {QStringLiteral("Test"), QStringLiteral("Bezig"), true, 0},
+                          [](core::Progress&) { return 7; });
+        QCOMPARE(result, 7);
+        QVERIFY(progressAbove);
+        QVERIFY(goneWhileOpen);
+        QVERIFY(!progressDialog());
+        QVERIFY(!LongWork::isBusy());
     }
 };
 
