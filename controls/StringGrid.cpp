@@ -90,10 +90,21 @@ StringGrid::~StringGrid() = default;
 
 // ---- content --------------------------------------------------------------------------------
 
+bool StringGrid::refuseChange() const
+{
+    // A worker reading the table would read freed or moved cells: the caller must have kept
+    // the window from changing the table while it reads.
+    Q_ASSERT_X(readers_ == 0, "StringGrid", "the table changes while a worker reads it");
+    return readers_ > 0;
+}
+
 void StringGrid::setColCount(int cols)
 {
+    if (refuseChange())
+        return;
     cols = std::max(cols, 1);
     table_.resize(cols, table_.rowCount());
+    ++tableVersion_;
     widths_.resize(static_cast<size_t>(cols), kDefaultColWidth);
     if (sortCol_ >= cols)
         sortCol_ = -1;
@@ -103,8 +114,11 @@ void StringGrid::setColCount(int cols)
 
 void StringGrid::setRowCount(int rows)
 {
+    if (refuseChange())
+        return;
     rows = std::max(rows, 2);
     table_.resize(table_.colCount(), rows);
+    ++tableVersion_;
     countsChanged();
 }
 
@@ -125,7 +139,10 @@ void StringGrid::setCellEx(int col, int row, std::string_view text)
 
 void StringGrid::setTable(core::CellTable table, TableLoad load)
 {
+    if (refuseChange())
+        return;
     table_ = std::move(table);
+    ++tableVersion_;
     if (table_.colCount() < 1 || table_.rowCount() < 2)
         table_.resize(std::max(table_.colCount(), 1), std::max(table_.rowCount(), 2));
     if (load == TableLoad::ThroughOneColumn)
@@ -238,8 +255,14 @@ bool StringGrid::nextSortAscending(int col) const
     return sortCol_ == col ? !sortAscending_ : true;
 }
 
-std::vector<int> StringGrid::sortOrder(int col, bool ascending) const
+std::vector<int> StringGrid::sortOrder(int col, bool ascending, core::Progress* progress) const
 {
+    // Asked to stop, the sort ends with core::Abort after a while of comparing.
+    uint32_t comparisons = 0;
+    const auto poll = [&] {
+        if (progress && (++comparisons & 0xffff) == 0)
+            progress->checkCancelled();
+    };
     const int rows = rowCount();
     std::vector<int> order(static_cast<size_t>(std::max(rows - 1, 0)));
     std::iota(order.begin(), order.end(), 1);
@@ -248,6 +271,7 @@ std::vector<int> StringGrid::sortOrder(int col, bool ascending) const
     std::vector<int> rank(static_cast<size_t>(rows), 0);
     if (rankDistinctTexts(col, rank)) {
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            poll();
             const int ra = rank[static_cast<size_t>(a)];
             const int rb = rank[static_cast<size_t>(b)];
             return ascending ? ra < rb : ra > rb;
@@ -259,6 +283,7 @@ std::vector<int> StringGrid::sortOrder(int col, bool ascending) const
             keys[static_cast<size_t>(r)] = sortKey_ ? sortKey_(text) : text;
         }
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            poll();
             const int cmp =
                 core::naturalCompare(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
             return ascending ? cmp < 0 : cmp > 0;
@@ -269,7 +294,7 @@ std::vector<int> StringGrid::sortOrder(int col, bool ascending) const
 
 void StringGrid::applySortOrder(int col, bool ascending, const std::vector<int>& order)
 {
-    if (!canSort(col) || order.size() != static_cast<size_t>(rowCount() - 1))
+    if (refuseChange() || !canSort(col) || order.size() != static_cast<size_t>(rowCount() - 1))
         return;
     std::vector<bool> seen(order.size(), false);
     for (int row : order) {
@@ -281,6 +306,7 @@ void StringGrid::applySortOrder(int col, bool ascending, const std::vector<int>&
     sortCol_ = col;
     const GridRect before = selection();
     table_.permuteRows(1, order);
+    ++tableVersion_;
     viewport()->update();
     // The texts of the selected columns moved to other rows.
     selectionChanged(selection_.moveTo(selection_.current()),
@@ -292,9 +318,17 @@ void StringGrid::sortByColumn(int col)
     if (!canSort(col))
         return;
     const bool ascending = nextSortAscending(col);
+    const uint64_t version = tableVersion_;
     std::vector<int> order;
-    readTable([&](core::Progress&) { order = sortOrder(col, ascending); }, sortRunner_);
-    applySortOrder(col, ascending, order);
+    try {
+        readTable([&](core::Progress& progress) { order = sortOrder(col, ascending, &progress); },
+                  sortRunner_);
+    } catch (const core::Abort&) {
+        return; // stopped: the rows stay as they were
+    }
+    // The order belongs to the table it was computed from.
+    if (tableVersion_ == version)
+        applySortOrder(col, ascending, order);
 }
 
 void StringGrid::readTable(const TableWork& work, const LongWorkRunner& runner)
@@ -321,9 +355,11 @@ void StringGrid::readTable(const TableWork& work, const LongWorkRunner& runner)
 
 void StringGrid::moveColumn(int from, int to)
 {
-    if (from < 0 || to < 0 || from >= colCount() || to >= colCount() || from == to)
+    if (refuseChange() || from < 0 || to < 0 || from >= colCount() || to >= colCount() ||
+        from == to)
         return;
     table_.moveColumn(from, to);
+    ++tableVersion_;
     const int width = widths_[static_cast<size_t>(from)];
     widths_.erase(widths_.begin() + from);
     widths_.insert(widths_.begin() + to, width);
@@ -730,6 +766,9 @@ void StringGrid::mouseReleaseEvent(QMouseEvent* event)
     titlePressCol_ = -1;
     dropCol_ = -1;
     viewport()->update();
+    // While work reads the table, a column move or a sort by the user is refused.
+    if (readers_ > 0)
+        return;
     const QPoint cell = cellAt(event->position().toPoint());
     if (to >= 0 && to != from)
         moveColumn(from, to);

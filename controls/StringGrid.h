@@ -98,7 +98,8 @@ public:
     bool nextSortAscending(int col) const;
     // The new order of the data rows: entry i is the row that becomes row i + 1. Only reads
     // the table, so it may run on another thread as long as nothing changes the grid then.
-    std::vector<int> sortOrder(int col, bool ascending) const;
+    // With `progress`, it polls for a stop now and then and ends with core::Abort then.
+    std::vector<int> sortOrder(int col, bool ascending, core::Progress* progress = nullptr) const;
     // Puts the data rows into an order from sortOrder() and records the sort column and its
     // direction; the selection is reduced to the current cell. An order that does not fit
     // the table changes nothing.
@@ -124,7 +125,12 @@ public:
     // painting writes it then.
     void readTable(const TableWork& work, const LongWorkRunner& runner);
     // True while work started by readTable may be reading the table.
+    // While it is, every change of the table (setTable, the counts, a sort, a column move) is
+    // refused: a debug build stops at the assertion, others leave the table as it is.
     bool isBeingRead() const { return readers_ > 0; }
+    // Changes whenever the table's content is replaced, resized or reordered (not by setCellEx):
+    // a result computed from the table is applied only while it still has the same version.
+    uint64_t tableVersion() const { return tableVersion_; }
     // Moves column `from`, every row's text with it, to place `to`. The selection stays
     // unless the current cell's column shifts: then the current cell follows its column and
     // the selection is reduced to it.
@@ -187,7 +193,10 @@ private:
     std::array<int, 256> titleAdvances_{};
     SortKey sortKey_ = nullptr;
     LongWorkRunner sortRunner_;
-    int readers_ = 0;            // readTable calls under way
+    bool refuseChange() const;
+
+    int readers_ = 0; // readTable calls under way
+    uint64_t tableVersion_ = 0;
     bool writesRefused_ = false; // a text was written while the table was being read
     bool selecting_ = false;
     bool autoSize_ = false;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The source grid on its own: counts, painting flags, sorting, keyboard, column fitting.
 #include "controls/StringGrid.h"
+#include "core/Errors.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -325,6 +328,75 @@ private slots:
                                 [](const Painted& p) { return p.col == 0 && p.row == 1; }));
         grid->setCellEx(0, 1, "x");
         QCOMPARE(grid->getCellEx(0, 1), std::string_view("x"));
+    }
+
+    // While work reads the table, every change of it is refused (a debug build stops at an
+    // assertion instead): texts, counts, order and columns stay, and so does the version.
+    // A column dragged by the user meanwhile stays where it was.
+    void tableChangesRefusedWhileRead_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"setTable", "setColCount", "setRowCount", "moveColumn",
+                                   "applySortOrder", "title drag", "title click"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void tableChangesRefusedWhileRead()
+    {
+#ifndef QT_NO_DEBUG
+        QSKIP("a debug build asserts on a refused change");
+#endif
+        QFETCH(QString, change);
+        grid->setTable(column({"T", "c", "b", "a"}));
+        const uint64_t version = grid->tableVersion();
+        const std::vector<std::string> before = firstTwoColumns();
+        bool tried = false;
+        grid->readTable(
+            [&](core::Progress&) {
+                if (change == "setTable")
+                    grid->setTable(column({"X", "y"}));
+                else if (change == "setColCount")
+                    grid->setColCount(1);
+                else if (change == "setRowCount")
+                    grid->setRowCount(2);
+                else if (change == "moveColumn")
+                    grid->moveColumn(0, 1);
+                else if (change == "applySortOrder")
+                    grid->applySortOrder(0, true, {3, 2, 1});
+                else if (change == "title drag") {
+                    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at(0, 0));
+                    QMouseEvent move(QEvent::MouseMove, at(1, 0),
+                                     grid->viewport()->mapToGlobal(at(1, 0)), Qt::NoButton,
+                                     Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(grid->viewport(), &move);
+                    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at(1, 0));
+                } else {
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(0, 0));
+                }
+                tried = true;
+            },
+            {});
+        QVERIFY(tried);
+        QCOMPARE(grid->tableVersion(), version);
+        QCOMPARE(grid->colCount(), 2);
+        QCOMPARE(grid->rowCount(), 4);
+        QCOMPARE(grid->getCellEx(0, 0), std::string_view("T"));
+        QCOMPARE(firstTwoColumns(), before);
+        QCOMPARE(grid->sortColumn(), -1);
+        // Once the work has ended, the same change is taken.
+        grid->moveColumn(0, 1);
+        QCOMPARE(grid->getCellEx(1, 0), std::string_view("T"));
+        QVERIFY(grid->tableVersion() != version);
+    }
+
+    // A sort stopped through its runner leaves the rows as they were.
+    void sortStopped()
+    {
+        grid->setTable(column({"T", "c", "b", "a"}));
+        grid->setLongWorkRunner([](const StringGrid::TableWork&) { throw core::Abort(); });
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(0, 0));
+        QCOMPARE(firstTwoColumns(), (std::vector<std::string>{"c/1", "b/2", "a/3"}));
+        QCOMPARE(grid->sortColumn(), -1);
+        QVERIFY(!grid->isBeingRead());
     }
 
     // An order that does not fit the table (stale, or not a permutation) changes nothing.
