@@ -28,12 +28,6 @@ GridImportDialog::FileChooser& fileChooser()
     return chooser;
 }
 
-GridImportDialog::LoadHook& loadHook()
-{
-    static GridImportDialog::LoadHook hook;
-    return hook;
-}
-
 // The most the preview reads of a file: the lines it shows, within this many bytes.
 constexpr size_t kPreviewBytes = 1024 * 1024;
 
@@ -77,13 +71,10 @@ QString GridImportDialog::chooseFile()
                                         QString::fromUtf8(msg::kOpenFilter));
 }
 
-void GridImportDialog::setLoadHook(LoadHook hook)
-{
-    loadHook() = std::move(hook);
-}
-
 bool GridImportDialog::openAndExecute()
 {
+    if (LongWork::isBusy())
+        return false;
     const QString path = chooseFile();
     if (path.isEmpty())
         return false;
@@ -92,6 +83,8 @@ bool GridImportDialog::openAndExecute()
 
 bool GridImportDialog::executeFor(const QString& path)
 {
+    if (LongWork::isBusy())
+        return false;
     rememberFolder(path);
     // The first read: a file that cannot be read or holds no line ends the import here.
     std::string head = csv::readHead(QFile::encodeName(path).toStdString(),
@@ -137,22 +130,29 @@ void GridImportDialog::load(const QString& path, const csv::ImportChoices& choic
     const int minRows = choices.fixedWidth ? grid_->rowCount() : 2;
     const csv::OpenFailure failure =
         choices.fixedWidth ? csv::OpenFailure::NotFound : csv::OpenFailure::CannotOpen;
-    const LoadHook hook = loadHook();
+    const uint64_t version = grid_->tableVersion();
     const LongWork::Options options{QString::fromUtf8(msg::kImportProgressTitle),
                                     QString::fromUtf8(msg::kImportProgressLabel), true};
     // The widths are measured where the table is built, in the grid's fonts of now.
     const core::TextWidths measure = grid_->textWidths();
     csv::LoadedTable loaded;
+    // The grid stays as it is while the file is read: nothing may change what the new
+    // table replaces.
     try {
-        loaded =
-            LongWork::run(owner ? owner : grid_->window(), options, [&](core::Progress& whole) {
-                if (hook)
-                    hook(whole);
-                return csv::loadTable(file, failure, choices, minRows, &whole, &measure);
+        grid_->readTable(
+            [&](core::Progress& whole) {
+                loaded = csv::loadTable(file, failure, choices, minRows, &whole, &measure);
+            },
+            [&](const StringGrid::TableWork& work) {
+                LongWork::run(owner ? owner : grid_->window(), options, work);
             });
     } catch (const std::bad_alloc&) {
         throw core::Error(msg::fileTooLargeToImport(file));
     }
+    // The row count taken above belongs to the table of then; a table changed meanwhile
+    // (which the grid refuses while it is read) would be overwritten unseen.
+    if (grid_->tableVersion() != version || grid_->isBeingRead())
+        throw core::Abort();
     grid_->setTable(std::move(loaded.table), choices.fixedWidth
                                                  ? StringGrid::TableLoad::Direct
                                                  : StringGrid::TableLoad::ThroughOneColumn);

@@ -8,10 +8,6 @@
 class QWidget;
 class StringGrid;
 
-namespace core {
-class Progress;
-}
-
 namespace csv {
 struct ImportChoices;
 }
@@ -27,6 +23,8 @@ class GridImportDialog : public QObject {
 public:
     GridImportDialog(StringGrid* grid, QObject* parent = nullptr);
 
+    // While long work runs (LongWork::isBusy()), an import is refused: both return false
+    // at once.
     // Runs the import; true when the settings dialog was closed with "OK" (the grid was
     // loaded, or the failure to load it was shown), false when the user cancelled either
     // dialog or stopped the load.
@@ -43,16 +41,13 @@ public:
     // Reads and cuts the whole file on a worker thread (with a progress dialog over `owner`
     // when it takes a while), then replaces the grid's content and fits its columns.
     // Nothing in the grid changes when reading or cutting fails (core::Error) or the user
-    // stops it (core::Abort).
+    // stops it (core::Abort), nor when the grid's table changed while the file was read (then
+    // as stopped). A test holds the load through LongWork's work hook.
     void load(const QString& path, const csv::ImportChoices& choices, QWidget* owner = nullptr);
 
     // Replaces the open-file dialog, for tests: returns the chosen path, empty for "cancel".
     using FileChooser = std::function<QString()>;
     static void setFileChooser(FileChooser chooser);
-
-    // Runs on the worker before the file is read, for tests: lets a test hold a load.
-    using LoadHook = std::function<void(core::Progress&)>;
-    static void setLoadHook(LoadHook hook);
 
 private:
     QString chooseFile();

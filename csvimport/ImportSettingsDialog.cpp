@@ -3,6 +3,7 @@
 
 #include "app/ErrorDisplay.h"
 #include "app/HandlerSlot.h"
+#include "controls/LongWork.h"
 #include "controls/TextCodec.h"
 #include "core/Cp1252.h"
 #include "core/Errors.h"
@@ -234,6 +235,9 @@ csv::ImportChoices ImportSettingsDialog::choices() const
 
 void ImportSettingsDialog::accept()
 {
+    // A second "OK" while a load (or other long work) runs is refused.
+    if (LongWork::isBusy())
+        return;
     if (okAction_)
         okAction_(choices());
     QDialog::accept();

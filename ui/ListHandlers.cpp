@@ -23,6 +23,7 @@ void TfMain::tbNaarmemoClick()
     // as it is meanwhile. Stopping leaves the list as it was.
     const int rows = Grid->rowCount();
     const int cols = Grid->colCount();
+    const uint64_t version = Grid->tableVersion();
     std::string list;
     const StringGrid::TableWork makeList = [&](core::Progress& progress) {
         core::forEachListLine(
@@ -44,6 +45,10 @@ void TfMain::tbNaarmemoClick()
     Grid->readTable(makeList, [this, &options](const StringGrid::TableWork& work) {
         LongWork::run(this, options, work);
     });
+    // The list belongs to the table it was made from; the grid refuses changes while it is
+    // read, so this only guards against a change that slipped past that.
+    if (Grid->tableVersion() != version)
+        return;
     Memo->setText(list);
     if (!list.empty())
         Memo->setColor(syscolors::yellow());

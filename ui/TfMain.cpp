@@ -13,6 +13,7 @@
 #include "csvimport/GridImportDialog.h"
 #include "ui_TfMain.h"
 
+#include <QCloseEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -104,11 +105,12 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TfMa
 
     // The sort compares texts without their marker, so marks never change the order.
     Grid->setSortKey(core::unmark);
-    // A sort of many rows computes its order on a worker, with a progress dialog.
+    // A sort of many rows computes its order on a worker, with a progress dialog that can
+    // stop it.
     Grid->setLongWorkRunner([this](const StringGrid::TableWork& work) {
         LongWork::run(this,
                       {QString::fromUtf8(msg::kSortProgressTitle),
-                       QString::fromUtf8(msg::kSortProgressLabel)},
+                       QString::fromUtf8(msg::kSortProgressLabel), true},
                       work);
     });
     ImportDialog = new GridImportDialog(Grid, this);
@@ -177,9 +179,23 @@ void TfMain::resizeEvent(QResizeEvent* event)
         handlerSlot(this, &TfMain::FormResize)();
 }
 
+void TfMain::closeEvent(QCloseEvent* event)
+{
+    // While long work runs, the window closes once it has ended: the work's result and the
+    // window's state stay together.
+    if (LongWork::isBusy()) {
+        event->ignore();
+        LongWork::whenIdle(this, [this] { close(); });
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+// While long work runs, the window takes no file: the pointer shows it, and a drop that
+// still comes is refused. An import would replace the table the work is reading.
 void TfMain::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (droppedFile(event->mimeData()).isEmpty())
+    if (LongWork::isBusy() || droppedFile(event->mimeData()).isEmpty())
         event->ignore();
     else
         event->acceptProposedAction();
@@ -187,7 +203,7 @@ void TfMain::dragEnterEvent(QDragEnterEvent* event)
 
 void TfMain::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (droppedFile(event->mimeData()).isEmpty())
+    if (LongWork::isBusy() || droppedFile(event->mimeData()).isEmpty())
         event->ignore();
     else
         event->acceptProposedAction();
@@ -195,16 +211,22 @@ void TfMain::dragMoveEvent(QDragMoveEvent* event)
 
 void TfMain::dropEvent(QDropEvent* event)
 {
-    const QString path = droppedFile(event->mimeData());
+    const QString path = LongWork::isBusy() ? QString() : droppedFile(event->mimeData());
     if (path.isEmpty()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
     // The import runs once the drop is over, so that the program the file came from is not
-    // kept waiting while the settings dialog is open.
+    // kept waiting while the settings dialog is open. The drop was taken, so when long work
+    // has started in between, the import waits for its end.
     QMetaObject::invokeMethod(
-        this, [this, path] { FormDropFile(path); }, Qt::QueuedConnection);
+        this,
+        [this, path] {
+            LongWork::whenIdle(this,
+                               [this, path] { handlerSlot(this, &TfMain::FormDropFile)(path); });
+        },
+        Qt::QueuedConnection);
 }
 
 void TfMain::FormShow()

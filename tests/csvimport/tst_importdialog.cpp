@@ -10,6 +10,7 @@
 #include "csvimport/PreviewGrid.h"
 #include "csvimport/SplitRuler.h"
 #include "tests/FileDialogSpy.h"
+#include "tests/LongWorkHelpers.h"
 #include "tests/TestBytes.h"
 #include "tests/WindowControls.h"
 #include "tests/ui/WindowFixture.h"
@@ -35,6 +36,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -107,13 +109,7 @@ public:
     QStringList errors;
     QList<bool> dialogOpenAtError; // per message: a settings dialog was on screen
 
-    static QDialog* progressDialog()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String(LongWork::kDialogName) && w->isVisible())
-                return qobject_cast<QDialog*>(w);
-        return nullptr;
-    }
+    static QDialog* progressDialog() { return longwork::progressDialog(); }
 
     QString write(const char* name, const QByteArray& content)
     {
@@ -858,22 +854,14 @@ private slots:
             file += "Groep;Voornaam;Achternaam\r\n";
         const QString path = write("lang.csv", file);
         const GridState before = stateOf(*grid);
-        std::atomic<bool> held{false};
-        std::atomic<bool> sawStop{false};
         // Holds the load on its worker until the user stops it (at most a minute).
-        GridImportDialog::setLoadHook([&](core::Progress& progress) {
-            held = true;
-            const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-            while (!progress.cancelled() && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
-            sawStop = progress.cancelled();
-        });
+        std::optional<longwork::HeldWork> held(std::in_place);
         bool settingsOpen = false;
         const bool done = runImport(path, [&](ImportSettingsDialog* dialog) {
             clickButton(child<QCheckBox>(dialog, "cbFirstRowHeaders"));
             // Runs inside the load's wait.
             QTimer::singleShot(0, dialog, [&, dialog] {
-                QTRY_VERIFY(held);
+                QTRY_VERIFY(held->held());
                 QDialog* progress = nullptr;
                 QTRY_VERIFY((progress = progressDialog()));
                 settingsOpen = dialog->isVisible();
@@ -882,7 +870,8 @@ private slots:
             });
             pressOk(dialog);
         });
-        GridImportDialog::setLoadHook({});
+        const bool sawStop = held->sawStop();
+        held.reset();
         QVERIFY(!done);
         QVERIFY(sawStop);
         QVERIFY(settingsOpen);

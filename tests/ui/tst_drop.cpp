@@ -4,6 +4,7 @@
 #include "controls/StringGrid.h"
 #include "csvimport/ImportSettingsDialog.h"
 #include "tests/TestBytes.h"
+#include "tests/ui/DropFixture.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/TfMain.h"
 
@@ -15,42 +16,8 @@
 #include <QUrl>
 #include <memory>
 
-namespace {
-
-// Delivers a drag as the window system does: it enters the widget under the pointer (and
-// goes up to the first one that takes it), moves, and is dropped there.
-bool dragAndDrop(QWidget* under, const QMimeData* data)
-{
-    const QPoint pos = under->rect().center();
-    QDragEnterEvent enter(pos, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(under, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(pos, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(under, &move);
-    if (!move.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(pos), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(under, &drop);
-    return drop.isAccepted();
-}
-
-// What a file manager puts on a drag of files: their addresses, and the same as text.
-std::unique_ptr<QMimeData> filesDrag(const QStringList& paths)
-{
-    auto data = std::make_unique<QMimeData>();
-    QList<QUrl> urls;
-    QStringList lines;
-    for (const QString& path : paths) {
-        urls << QUrl::fromLocalFile(path);
-        lines << urls.back().toString();
-    }
-    data->setUrls(urls);
-    data->setText(lines.join(QLatin1Char('\n')));
-    return data;
-}
-
-} // namespace
+using dropfixture::dragAndDrop;
+using dropfixture::filesDrag;
 
 class TestDrop : public QObject {
     Q_OBJECT

@@ -6,6 +6,7 @@
 
 #include "controls/LongWork.h"
 #include "core/NaturalOrder.h"
+#include "tests/LongWorkHelpers.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -21,43 +22,8 @@
 
 using namespace listfixture;
 
-namespace {
-
-QDialog* progressDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(LongWork::kDialogName) && w->isVisible())
-            return qobject_cast<QDialog*>(w);
-    return nullptr;
-}
-
-// Holds every piece of long work on its worker until the test lets it go or the user stops
-// it; gives up after a minute so that a failing test cannot hang the run.
-class HeldWork {
-public:
-    HeldWork()
-    {
-        LongWork::setWorkHook([this](core::Progress& progress) {
-            held_ = true;
-            const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-            while (!released_ && !progress.cancelled() && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
-        });
-    }
-    ~HeldWork()
-    {
-        release();
-        LongWork::setWorkHook({});
-    }
-    void release() { released_ = true; }
-    bool held() const { return held_; }
-
-private:
-    std::atomic<bool> held_{false};
-    std::atomic<bool> released_{false};
-};
-
-} // namespace
+using longwork::HeldWork;
+using longwork::progressDialog;
 
 class TestTransfer : public QObject {
     Q_OBJECT
@@ -263,11 +229,18 @@ private slots:
         QCOMPARE(grid->getCellEx(2, 2), std::string_view("de\xA0"));
     }
 
-    // A sort by a real title click that takes long: the progress dialog comes (the sort
-    // cannot be stopped), the rows stay put until the order is known, and then they take
-    // the order the sort rule gives, in natural order of the clicked column.
+    // A sort by a real title click that takes long: the progress dialog comes (with
+    // "Annuleer"), the rows stay put until the order is known, and then they take the order
+    // the sort rule gives, in natural order of the clicked column. Stopped, the rows stay.
+    void sortWithProgress_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("sorted") << false;
+        QTest::newRow("stopped") << true;
+    }
     void sortWithProgress()
     {
+        QFETCH(bool, stop);
         StringGrid* grid = form::Grid();
         const int rows = 40;
         core::CellTable table(2, rows + 1);
@@ -289,14 +262,24 @@ private slots:
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Sorteren"));
             QCOMPARE(dialog->findChild<QLabel*>(LongWork::kLabelName)->text(),
                      QStringLiteral("De rijen worden gesorteerd…"));
-            QVERIFY(!dialog->findChild<QPushButton*>(LongWork::kCancelName));
+            QPushButton* cancel = dialog->findChild<QPushButton*>(LongWork::kCancelName);
+            QVERIFY(cancel);
+            QCOMPARE(cancel->text(), QStringLiteral("Annuleer"));
             QCOMPARE(grid->getCellEx(1, 1), std::string_view("1"));
             QCOMPARE(grid->sortColumn(), -1);
+            if (stop)
+                QTest::mouseClick(cancel, Qt::LeftButton);
             checked = true;
         });
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(0, 0).center());
         QVERIFY(checked);
         QVERIFY(!progressDialog());
+        if (stop) {
+            QCOMPARE(grid->sortColumn(), -1);
+            for (int r = 1; r <= rows; ++r)
+                QCOMPARE(grid->getCellEx(1, r), std::string_view(std::to_string(r)));
+            return;
+        }
         QCOMPARE(grid->sortColumn(), 0);
         for (int r = 1; r <= rows; ++r) {
             QCOMPARE(grid->getCellEx(1, r), std::string_view(std::to_string(order[r - 1])));
