@@ -209,6 +209,8 @@ std::string listProblem(core::ListFileProblem problem, const std::string& path,
         return msg::listIsFolder(path);
     case P::IsLink:
         return msg::listIsLink(path);
+    case P::HasOtherNames:
+        return msg::listHasOtherNames(path);
     case P::NotPlainFile:
         return msg::listNotPlainFile(path);
     case P::ReadOnly:
@@ -289,15 +291,23 @@ void Output::flush()
         throw core::Error(msg::kCannotWriteStandardOutput);
 }
 
-// One list per value of the group column, in natural order of the values: every file is
-// planned (its name, its rows) before the first one is written.
+// Groups in natural order of their values; values the natural order takes as equal ("1" and
+// "01", "A" and "a") stay apart, in the order of their bytes.
+bool groupBefore(const std::string& a, const std::string& b)
+{
+    const int natural = core::naturalCompare(a, b);
+    return natural != 0 ? natural < 0 : a < b;
+}
+
+// One list per exact value of the group column, in natural order of the values: every file
+// is planned (its name, its rows) before the first one is written.
 int writeGroups(const core::CellTable& table, const std::vector<int>& columns, int groupColumn,
                 const std::vector<int>& rows, const Options& options, std::ostream& err)
 {
     std::error_code error;
     if (!std::filesystem::is_directory(options.folder, error))
         throw core::Error(msg::folderMissing(shownFolder(options.folder)));
-    std::map<std::string, std::vector<int>, decltype(&core::naturalLess)> groups(core::naturalLess);
+    std::map<std::string, std::vector<int>, decltype(&groupBefore)> groups(groupBefore);
     for (int r : rows) {
         const std::string_view value = core::unmark(table.cell(groupColumn, r));
         if (value.empty()) {

@@ -40,6 +40,9 @@ ListFileProblem problemOf(const FileSystem::Target& found, ListTarget target)
             return ListFileProblem::NotPlainFile;
         return found.writable ? ListFileProblem::None : ListFileProblem::ReadOnly;
     case Kind::File:
+        // Written through another name, a list from the data would change a file nobody named.
+        if (target == ListTarget::FromData && found.links > 1)
+            return ListFileProblem::HasOtherNames;
         return found.writable ? ListFileProblem::None : ListFileProblem::ReadOnly;
     }
     return ListFileProblem::None;

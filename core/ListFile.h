@@ -29,8 +29,9 @@ public:
     // A new, empty file beside `path` (same folder) under a short name nobody uses, created
     // exclusively and open for writing; -1 when it cannot be made.
     virtual int createBeside(const std::string& path, std::string& newPath) = 0;
-    // Gives the open new file the owner, group and mode of `original`; false when the file
-    // system does not allow this user to do so.
+    // Gives the open new file the owner, group, mode, access control list and other extended
+    // attributes of `original`; false when the file system does not allow this user to do so
+    // or cannot hold them.
     virtual bool keepOwnership(const std::string& original, int file) = 0;
     // Opens an existing file for writing without emptying it; never through a link when
     // `followLink` is not set. -1 when it cannot be opened.
@@ -70,6 +71,7 @@ enum class ListFileProblem {
     NameTooLong,    // the file system takes no name that long
     IsFolder,       // the name is a folder
     IsLink,         // the name is a link (FromData only)
+    HasOtherNames,  // the file has more names than this one, a hard link (FromData only)
     NotPlainFile,   // the name is a device or another special file (FromData only)
     ReadOnly,       // the file exists and may not be written
 };
@@ -81,7 +83,8 @@ ListFileProblem listFileProblem(const std::string& path, ListTarget target = Lis
 // Writes the student list file: exactly `bytes`, nothing added or converted. The bytes go to
 // a new file beside the target that takes the target's place only once every byte is written
 // and flushed, so a failure leaves an existing file exactly as it was and no new file behind.
-// When the new file could not keep the old one's owner, group and mode, the old file has more
+// When the new file could not keep the old one's owner, group, mode, access control list and
+// extended attributes, the old file has more
 // than one name, or the folder takes no new file, the old file is overwritten in place
 // instead, after room for every byte was set aside, so that a full disk fails before an old
 // byte changes. An existing file is replaced without a question; a read-only one is refused.

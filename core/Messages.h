@@ -255,6 +255,12 @@ inline std::string listIsLink(const std::string& path)
                   "via een koppeling geschreven";
 }
 
+inline std::string listHasOtherNames(const std::string& path)
+{
+    return path + " heeft nog een andere naam (harde koppeling); lijsten per groep worden nooit "
+                  "via een koppeling geschreven";
+}
+
 inline std::string listNotPlainFile(const std::string& path)
 {
     return path + " is geen gewoon bestand";

@@ -161,7 +161,8 @@ private slots:
     void perGroupRefusedBeforeWriting_data()
     {
         QTest::addColumn<QByteArrayList>("values");
-        QTest::addColumn<QString>("folderHolds"); // groep4.zbr is: link, folder, read-only
+        // groep4.zbr is: link, hard link, folder, read-only
+        QTest::addColumn<QString>("folderHolds");
         QTest::addColumn<QString>("message");
         const QString both = " krijgen allebei het bestand %1/groepa-b.zbr";
         QTest::newRow("slash and colon") << QByteArrayList{"3", "a/b", "a:b"} << ""
@@ -178,8 +179,17 @@ private slots:
                                                << " krijgen allebei het bestand %1/groepa-B.zbr";
         QTest::newRow("accented capital") << QByteArrayList{"\xC9/1", "\xE9:1"} << ""
                                           << " krijgen allebei het bestand %1/groep\u00E9-1.zbr";
+        QTest::newRow("capital and small letter")
+            << QByteArrayList{"a", "3", "A"} << ""
+            << "de groepen \"A\" en \"a\" krijgen allebei het bestand %1/groepa.zbr";
+        QTest::newRow("accented capital and small letter")
+            << QByteArrayList{"\xE9", "\xC9"} << ""
+            << "de groepen \"\u00C9\" en \"\u00E9\" krijgen allebei het bestand %1/groep\u00E9.zbr";
         QTest::newRow("link in the folder") << QByteArrayList{"3", "4"} << "link"
                                             << "%1/groep4.zbr is een koppeling";
+        QTest::newRow("hard link in the folder")
+            << QByteArrayList{"3", "4"} << "hard link"
+            << "%1/groep4.zbr heeft nog een andere naam (harde koppeling)";
         QTest::newRow("folder in the folder") << QByteArrayList{"3", "4"} << "folder"
                                               << "%1/groep4.zbr is een map";
         QTest::newRow("read-only list") << QByteArrayList{"3", "4"} << "read-only"
@@ -204,6 +214,10 @@ private slots:
             QVERIFY(QDir().mkpath(folder));
         if (folderHolds == "link")
             QVERIFY(QFile::link(secret, folder + "/groep4.zbr"));
+        if (folderHolds == "hard link")
+            QCOMPARE(::link(QFile::encodeName(secret).constData(),
+                            QFile::encodeName(folder + "/groep4.zbr").constData()),
+                     0);
         if (folderHolds == "folder")
             QVERIFY(QDir().mkpath(folder + "/groep4.zbr"));
         if (folderHolds == "read-only") {
@@ -231,20 +245,33 @@ private slots:
         QCOMPARE(contents(secret), QByteArray("secret"));
     }
 
-    // Values equal in the sort's natural comparison are one group: one list, no collision.
-    void equalValuesShareOneList()
+    // Every exact value is a group of its own, also values the sort takes as equal ("5" and
+    // "05", "6A" and "6 A"): one list each, in natural order, the values' bytes deciding
+    // between equal ones.
+    void exactValuesEachTheirList()
     {
         QTemporaryDir root;
         const QString input = root.filePath("klas.csv");
-        put(input, "Groep;Naam\r\n5;Anna\r\n6A;Jelmar\r\n05;Roosje\r\n6a;Elise\r\n");
+        put(input, "Groep;Naam\r\n5;Anna\r\n6A;Jelmar\r\n05;Roosje\r\n1;Elise\r\n"
+                   "01;Bram\r\n5;Daan\r\n");
         const QString folder = root.filePath("lijsten");
         QVERIFY(QDir().mkpath(folder));
         const Outcome result = run({"--kolomtitels", "--kolommen", "Naam", "--per-groep", "Groep",
                                     "--map", folder, input});
         QCOMPARE(result.status, 0);
-        QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"groep5.zbr", "groep6A.zbr"}));
-        QCOMPARE(contents(folder + "/groep5.zbr"), QByteArray("Anna\xA0\r\nRoosje\xA0\r\n"));
-        QCOMPARE(contents(folder + "/groep6A.zbr"), QByteArray("Jelmar\xA0\r\nElise\xA0\r\n"));
+        QCOMPARE(
+            QDir(folder).entryList(QDir::Files, QDir::Name),
+            (QStringList{"groep01.zbr", "groep05.zbr", "groep1.zbr", "groep5.zbr", "groep6A.zbr"}));
+        QCOMPARE(contents(folder + "/groep5.zbr"), QByteArray("Anna\xA0\r\nDaan\xA0\r\n"));
+        QCOMPARE(contents(folder + "/groep05.zbr"), QByteArray("Roosje\xA0\r\n"));
+        QCOMPARE(contents(folder + "/groep1.zbr"), QByteArray("Elise\xA0\r\n"));
+        QCOMPARE(contents(folder + "/groep01.zbr"), QByteArray("Bram\xA0\r\n"));
+        QCOMPARE(contents(folder + "/groep6A.zbr"), QByteArray("Jelmar\xA0\r\n"));
+        QCOMPARE(result.err, QStringLiteral("groep01.zbr: 1 leerling\n"
+                                            "groep1.zbr: 1 leerling\n"
+                                            "groep05.zbr: 1 leerling\n"
+                                            "groep5.zbr: 2 leerlingen\n"
+                                            "groep6A.zbr: 1 leerling\n"));
     }
 
     // A name the user gives may be a link: the list goes to the file it names.
