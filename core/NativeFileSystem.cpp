@@ -206,6 +206,11 @@ FileSystem& nativeFileSystem()
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <algorithm>
+#include <sys/xattr.h>
+#include <vector>
+#endif
 
 namespace core {
 
@@ -229,6 +234,62 @@ FileSystem::Folder folderState(const std::string& path)
     return ::access(folder.c_str(), W_OK | X_OK) == 0 ? FileSystem::Folder::Writable
                                                       : FileSystem::Folder::ReadOnly;
 }
+
+#if defined(__linux__)
+// The names of the extended attributes of a file (by path, or open when path is null); an
+// empty list where the file system keeps none. False when they cannot be read.
+bool attributeNames(const char* path, int file, std::vector<std::string>& names)
+{
+    names.clear();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = path ? ::listxattr(path, nullptr, 0) : ::flistxattr(file, nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP;
+        std::vector<char> list(static_cast<size_t>(size) + 1, '\0');
+        const ssize_t got = path ? ::listxattr(path, list.data(), list.size() - 1)
+                                 : ::flistxattr(file, list.data(), list.size() - 1);
+        if (got < 0 && errno == ERANGE)
+            continue; // they changed meanwhile
+        if (got < 0)
+            return false;
+        for (size_t at = 0; at < static_cast<size_t>(got);) {
+            const std::string name(list.data() + at);
+            at += name.size() + 1;
+            if (!name.empty())
+                names.push_back(name);
+        }
+        return true;
+    }
+    return false;
+}
+
+// Gives the open file exactly the extended attributes of `original`, its access control
+// list ("system.posix_acl_access") among them; an attribute the new file took from its
+// folder (a default access control list) and the original lacks goes.
+bool copyAttributes(const std::string& original, int file)
+{
+    std::vector<std::string> wanted;
+    std::vector<std::string> present;
+    if (!attributeNames(original.c_str(), -1, wanted) || !attributeNames(nullptr, file, present))
+        return false;
+    for (const std::string& name : present) {
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() &&
+            ::fremovexattr(file, name.c_str()) != 0)
+            return false;
+    }
+    for (const std::string& name : wanted) {
+        const ssize_t size = ::getxattr(original.c_str(), name.c_str(), nullptr, 0);
+        if (size < 0)
+            return false;
+        std::vector<char> value(static_cast<size_t>(size) + 1);
+        const ssize_t got = ::getxattr(original.c_str(), name.c_str(), value.data(), value.size());
+        if (got < 0 ||
+            ::fsetxattr(file, name.c_str(), value.data(), static_cast<size_t>(got), 0) != 0)
+            return false;
+    }
+    return true;
+}
+#endif
 
 // A file without any write permission is read-only, also for the superuser.
 bool mayWrite(const std::string& path, const struct stat& info)
@@ -303,13 +364,30 @@ public:
         if ((old.st_uid != now.st_uid || old.st_gid != now.st_gid) &&
             ::fchown(file, old.st_uid, old.st_gid) != 0)
             return false;
-        return ::fchmod(file, old.st_mode & 07777) == 0 && ::fstat(file, &now) == 0 &&
-               (now.st_mode & 07777) == (old.st_mode & 07777);
+        if (::fchmod(file, old.st_mode & 07777) != 0)
+            return false;
+#if defined(__linux__)
+        // The access control list last: it carries the mode's group bits as its mask.
+        if (!copyAttributes(original, file))
+            return false;
+#endif
+        return ::fstat(file, &now) == 0 && (now.st_mode & 07777) == (old.st_mode & 07777);
     }
 
     int openExisting(const std::string& path, bool followLink) override
     {
-        return ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+        // Without waiting: a named pipe with no reader fails at once instead of holding the
+        // caller until one comes. Writing then waits as usual.
+        const int file =
+            ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
+        if (file < 0)
+            return -1;
+        const int flags = ::fcntl(file, F_GETFL);
+        if (flags < 0 || ::fcntl(file, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            ::close(file);
+            return -1;
+        }
+        return file;
     }
 
     bool reserve(int file, std::size_t size) override
@@ -345,7 +423,10 @@ public:
         return ::fsync(file) == 0;
     }
 
-    bool close(int file) override { return ::close(file) == 0; }
+    bool close(int file) override
+    {
+        return ::close(file) == 0;
+    }
 
     bool replace(const std::string& newPath, const std::string& path) override
     {
@@ -360,7 +441,10 @@ public:
         return true;
     }
 
-    void remove(const std::string& path) override { ::unlink(path.c_str()); }
+    void remove(const std::string& path) override
+    {
+        ::unlink(path.c_str());
+    }
 };
 
 } // namespace

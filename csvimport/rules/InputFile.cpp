@@ -48,6 +48,13 @@ InputFile::InputFile(const std::string& path, const std::string& failureMessage)
         throw core::Error(failureMessage);
     }
     size_ = static_cast<size_t>(size);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file, &info)) {
+        close();
+        throw core::Error(failureMessage);
+    }
+    device_ = info.dwVolumeSerialNumber;
+    index_ = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
 }
 
 long long InputFile::read(char* into, size_t n)
@@ -103,15 +110,24 @@ namespace csv {
 
 InputFile::InputFile(const std::string& path, const std::string& failureMessage)
 {
-    handle_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a named pipe with no writer (or a device) would otherwise hold
+    // the open until someone writes. Only a plain file is read.
+    handle_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st {};
     if (handle_ < 0 || ::fstat(static_cast<int>(handle_), &st) != 0 || !S_ISREG(st.st_mode)) {
+        close();
+        throw core::Error(failureMessage);
+    }
+    const int flags = ::fcntl(static_cast<int>(handle_), F_GETFL);
+    if (flags < 0 || ::fcntl(static_cast<int>(handle_), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         close();
         throw core::Error(failureMessage);
     }
     size_ = static_cast<size_t>(st.st_size);
     modified_ = static_cast<long long>(st.st_mtim.tv_sec);
     modifiedFine_ = static_cast<long long>(st.st_mtim.tv_nsec);
+    device_ = static_cast<unsigned long long>(st.st_dev);
+    index_ = static_cast<unsigned long long>(st.st_ino);
 }
 
 long long InputFile::read(char* into, size_t n)
@@ -168,4 +184,10 @@ size_t availableMemory()
 csv::InputFile::~InputFile()
 {
     close();
+}
+
+bool csv::InputFile::sameFileAs(const InputFile& other) const
+{
+    return device_ == other.device_ && index_ == other.index_ && size_ == other.size_ &&
+           modified_ == other.modified_ && modifiedFine_ == other.modifiedFine_;
 }

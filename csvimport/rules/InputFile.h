@@ -25,6 +25,9 @@ public:
     // Whether the file still has the size and modification time it had when it was opened:
     // false while another program writes it.
     bool unchanged() const;
+    // Whether `other` is the same file (device and file number) with the same size and
+    // modification time as this one when they were opened.
+    bool sameFileAs(const InputFile& other) const;
 
 private:
     void close();
@@ -32,6 +35,8 @@ private:
     size_t size_ = 0;
     long long modified_ = 0; // in the system's own units
     long long modifiedFine_ = 0;
+    unsigned long long device_ = 0; // the volume
+    unsigned long long index_ = 0;  // the file on it
 };
 
 // The memory the system can still give; 0 when unknown.

@@ -5,14 +5,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -454,6 +458,91 @@ private slots:
                                          core::ListTarget::FromData);
                  }),
                  QString("Cannot create file /dev/null"));
+    }
+
+    // A named pipe nobody reads from is refused at once with the usual message, instead of
+    // holding the caller until a reader comes; one with a reader gets the list.
+    void namedPipe()
+    {
+        const QString pipe = pathOf("pijp.zbr");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+        QCOMPARE(errorOf([&] { core::writeListFile(nameOf("pijp.zbr"), "Jan\xA0\r\n"); }),
+                 "Cannot create file " + QString::fromStdString(nameOf("pijp.zbr")));
+        QVERIFY(S_ISFIFO(statOf(pipe).st_mode));
+
+        const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        const auto closeReader = qScopeGuard([reader] { ::close(reader); });
+        core::writeListFile(nameOf("pijp.zbr"), "Jan\xA0\r\n");
+        char got[16] = {};
+        QCOMPARE(::read(reader, got, sizeof got), ssize_t(6));
+        QCOMPARE(QByteArray(got, 6), QByteArray("Jan\xA0\r\n"));
+        QVERIFY(S_ISFIFO(statOf(pipe).st_mode));
+    }
+
+    // A list replaced through a new file keeps the old one's access control list and its
+    // other extended attributes; one that had none gets none from the folder's default list.
+    void accessListAndAttributesKept_data()
+    {
+        QTest::addColumn<QString>("setfacl");       // applied to the old list; empty: none
+        QTest::addColumn<QString>("folderDefault"); // a default list of the folder
+        QTest::addColumn<QString>("kept");          // what getfacl shows of the new list
+        QTest::newRow("named user") << "user:nobody:rw-"
+                                    << ""
+                                    << "user:nobody:rw-";
+        QTest::newRow("named group, read only") << "group:nogroup:r--"
+                                                << ""
+                                                << "group:nogroup:r--";
+        QTest::newRow("none, folder default ignored") << ""
+                                                      << "user:nobody:rwx"
+                                                      << "";
+    }
+    void accessListAndAttributesKept()
+    {
+        QFETCH(QString, setfacl);
+        QFETCH(QString, folderDefault);
+        QFETCH(QString, kept);
+        if (QStandardPaths::findExecutable("setfacl").isEmpty())
+            QSKIP("setfacl is not installed (package acl)");
+        const QString target = pathOf("groep6.zbr");
+        put(target, "old\r\n");
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ReadGroup | QFile::WriteGroup));
+        const auto acl = [](const QStringList& args) {
+            QProcess process;
+            process.start("setfacl", args);
+            return process.waitForFinished() && process.exitStatus() == QProcess::NormalExit &&
+                   process.exitCode() == 0;
+        };
+        if (!setfacl.isEmpty() && !acl({"-m", setfacl, target}))
+            QSKIP("this file system keeps no access control lists");
+        if (!folderDefault.isEmpty())
+            QVERIFY(acl({"-d", "-m", folderDefault, dir->path()}));
+        const QByteArray name = QFile::encodeName(target);
+        if (::setxattr(name.constData(), "user.klas", "6b", 2, 0) != 0)
+            QSKIP("this file system keeps no extended attributes of users");
+        const auto shown = [](const QString& path) {
+            QProcess process;
+            process.start("getfacl", {"-c", "-p", path});
+            process.waitForFinished();
+            return QString::fromUtf8(process.readAllStandardOutput());
+        };
+        const QString before = shown(target);
+        const ino_t oldInode = statOf(target).st_ino;
+
+        core::writeListFile(nameOf("groep6.zbr"), "Jan\xA0\r\n");
+        QCOMPARE(contents(target), QByteArray("Jan\xA0\r\n"));
+        QCOMPARE(shown(target), before);
+        if (!kept.isEmpty())
+            QVERIFY2(shown(target).contains(kept), qPrintable(shown(target)));
+        else
+            QVERIFY2(!shown(target).contains("user:nobody"), qPrintable(shown(target)));
+        char value[8] = {};
+        QCOMPARE(::getxattr(name.constData(), "user.klas", value, sizeof value), ssize_t(2));
+        QCOMPARE(QByteArray(value, 2), QByteArray("6b"));
+        QCOMPARE(statOf(target).st_mode & 07777, mode_t(0660));
+        // Replaced through a new file, not written in place.
+        QVERIFY(statOf(target).st_ino != oldInode);
     }
 
     // Any name the file system takes can be saved, new or over an old file; one byte more is

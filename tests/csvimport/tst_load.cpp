@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(csv::Charset)
 
@@ -268,6 +269,13 @@ private slots:
         QCOMPARE(failure(missing, csv::OpenFailure::NotFound), "File " + missing + " not found");
         QCOMPARE(failure(dir.path(), csv::OpenFailure::CannotOpen),
                  "Cannot open file " + dir.path());
+        // A named pipe nobody writes to: refused at once, for the preview and for the load,
+        // instead of waiting for a writer.
+        const QString pipe = dir.filePath("pijp.csv");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+        QCOMPARE(failure(pipe, csv::OpenFailure::CannotOpen), "Cannot open file " + pipe);
+        QVERIFY_THROWS_EXCEPTION(core::Error,
+                                 csv::readHead(QFile::encodeName(pipe).toStdString(), 10, 4096));
         const QString empty = dir.filePath("leeg.csv");
         put(empty, "");
         QCOMPARE(failure(empty, csv::OpenFailure::CannotOpen), QString(msg::kFileIsEmpty));
