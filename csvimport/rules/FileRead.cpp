@@ -65,6 +65,11 @@ WholeFileReader::WholeFileReader(const std::string& path, OpenFailure failure)
 
 WholeFileReader::~WholeFileReader() = default;
 
+bool WholeFileReader::sameFileAs(const WholeFileReader& other) const
+{
+    return file_->sameFileAs(*other.file_);
+}
+
 size_t WholeFileReader::readPiece(size_t n)
 {
     size_t wanted = std::min(n, size_ - bytes_.size());

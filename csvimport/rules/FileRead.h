@@ -40,6 +40,8 @@ public:
     bool done() const { return done_; }
     // The bytes, once done.
     std::string take() { return std::move(bytes_); }
+    // Whether both opened the same file, unchanged in size and modification time.
+    bool sameFileAs(const WholeFileReader& other) const;
 
 private:
     std::string path_;

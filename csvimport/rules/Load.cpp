@@ -447,10 +447,15 @@ std::optional<core::CellTable> cutWhileReading(std::unique_ptr<WholeFileReader>&
     readerJoined.wait();
     if (state.utf8) {
         // Bytes read again are looked at again; otherwise the answer stands.
-        if (head.usedRules())
-            file = std::make_unique<WholeFileReader>(path, failure);
-        else
+        if (head.usedRules()) {
+            // The name may meanwhile lead to another file, or the file may have changed.
+            auto again = std::make_unique<WholeFileReader>(path, failure);
+            if (!again->sameFileAs(*file))
+                throw core::Error(msg::cannotOpenFile(path));
+            file = std::move(again);
+        } else {
             charset = Charset::Utf8;
+        }
         return std::nullopt;
     }
     if (lines == 0)
@@ -510,11 +515,19 @@ LoadedTable loadTable(const std::string& path, OpenFailure failure, const Import
     const int half = rows / 2;
     std::thread other;
     std::atomic<bool> unused{false};
-    const bool shared = rows > sharing.measureRowsAlone &&
-                        start(other, [&] { measure->widen(loaded.table, half, rows, bottom); });
+    std::exception_ptr otherFailure; // what ended the other thread, thrown here
+    const bool shared = rows > sharing.measureRowsAlone && start(other, [&] {
+                            try {
+                                measure->widen(loaded.table, half, rows, bottom);
+                            } catch (...) {
+                                otherFailure = std::current_exception();
+                            }
+                        });
     Joined otherJoined(other, unused);
     measure->widen(loaded.table, 0, shared ? half : rows, top);
     otherJoined.wait();
+    if (otherFailure)
+        std::rethrow_exception(otherFailure);
     for (size_t c = 0; c < top.size(); ++c)
         top[c] = std::max(top[c], bottom[c]);
     return loaded;
