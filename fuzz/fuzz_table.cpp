@@ -278,7 +278,8 @@ void driveConverter(Input& in)
 
     std::ostringstream out;
     std::ostringstream err;
-    const int status = cli::main(args, out, err);
+    // Standard input is never read: the input is always the file.
+    const int status = cli::main(args, {-1, out, err, false});
     check(status == 0 || status == 1 || status == 2);
     const std::string listed = out.str();
     check(listed.empty() || listed.ends_with("\r\n"));

@@ -1,31 +1,38 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Fuzzes with libFuzzer (Debian's clang) for a bounded time, every target in turn:
-#   fuzz_csv    the import's text rules
-#   fuzz_table  the cell table against a plain model, and pluvana-lijst end to end
-# Undefined behaviour ends a run like a crash. Usage: scripts/fuzz.sh [seconds per target,
-# default 120] [target]. Not part of ./test.sh.
+# Fuzzes with libFuzzer (Debian's clang) for a bounded time, every target in turn, starting
+# from its seeds in fuzz/corpus/<target>/ (what it finds is kept in build/fuzz/corpus-<target>).
+# Undefined behaviour ends a run like a crash. ./test.sh runs every target a few seconds.
+# Usage: scripts/fuzz.sh [seconds per target, default 120] [target]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-120}
 only=${2:-}
+
+# One line per target: its name (fuzz/<name>.cpp) and the sources it is built with.
+rules="csvimport/rules/*.cpp core/*.cpp"
+converter="cli/Converter.cpp cli/Input.cpp cli/LineStream.cpp cli/Options.cpp $rules"
+targets=(
+    "fuzz_csv     $rules"       # the import's text rules
+    "fuzz_table   $converter"   # the cell table against a plain model, and pluvana-lijst end to end
+)
+
 out=build/fuzz
-flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I.)
-mkdir -p "$out/corpus-csv" "$out/corpus-table"
-build_and_run() {
-    local name=$1 corpus=$2
-    shift 2
-    [ -z "$only" ] || [ "$only" = "$name" ] || return 0
-    clang++-14 "${flags[@]}" "$@" -o "$out/$name"
-    "$out/$name" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$corpus"
-}
-printf 'Groep;Voornaam\r\n4;"Jelmar, van der"\r\n' > "$out/corpus-csv/seed.csv"
-printf '\xef\xbb\xbfNo\xc3\xabl;\xc5\x81ukasz;e\xcc\x88\r\n' > "$out/corpus-csv/seed-utf8.csv"
-build_and_run fuzz_csv "$out/corpus-csv" fuzz/fuzz_csv.cpp csvimport/rules/*.cpp core/*.cpp
-# Seeds: a table built and changed, and a per-group run.
-printf '\x00\x01\x10a,b\n\xa0,c\nd\x02\x03\x01\x00\x01\x02\x01\x01\x05\x00\x03\x02\x01\x00' \
-    > "$out/corpus-table/seed-table"
-printf '\x01\x21\x07\x00Groep;Naam\r\n4;Jelmar\r\n5/6;Roosje\r\n5:6;Anna\r\n' \
-    > "$out/corpus-table/seed-lijst"
-build_and_run fuzz_table "$out/corpus-table" fuzz/fuzz_table.cpp cli/Converter.cpp \
-    cli/Input.cpp cli/LineStream.cpp cli/Options.cpp csvimport/rules/*.cpp core/*.cpp
+version=$(sed -n 's/^project(Pluvana VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I.
+       "-DPLUVANA_VERSION=\"$version\"")
+known=0
+for line in "${targets[@]}"; do
+    read -r name sources <<< "$line"
+    [ -z "$only" ] || [ "$only" = "$name" ] || continue
+    known=1
+    mkdir -p "$out/corpus-$name"
+    # shellcheck disable=SC2086 # the source lists are globs
+    clang++-14 "${flags[@]}" "fuzz/$name.cpp" $sources -o "$out/$name"
+    "$out/$name" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+        "$out/corpus-$name" "fuzz/corpus/$name"
+done
+if [ "$known" = 0 ]; then
+    echo "no fuzz target named $only" >&2
+    exit 2
+fi

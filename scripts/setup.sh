@@ -13,6 +13,7 @@ packages=(
     desktop-file-utils appstream
     dpkg-dev lintian man-db bash-completion
     g++-mingw-w64-x86-64-posix
+    clang-14 libfuzzer-14-dev acl
 )
 
 missing=()
