@@ -208,9 +208,11 @@ private slots:
         } else {
             QCOMPARE(chooserAsked_, 1);
             QCOMPARE(settingsSeen_, 1);
-            QCOMPARE(grid()->rowCount(), 3);
-            QCOMPARE(bytes(grid()->getCellEx(0, 1)), QByteArray("Daan"));
-            QCOMPARE(bytes(grid()->getCellEx(0, 2)), QByteArray("Eva"));
+            // Every line of the file is a data row (no titles chosen).
+            QCOMPARE(grid()->rowCount(), 4);
+            QCOMPARE(bytes(core::unmark(grid()->getCellEx(0, 1))), QByteArray("Naam"));
+            QCOMPARE(bytes(core::unmark(grid()->getCellEx(0, 2))), QByteArray("Daan"));
+            QCOMPARE(bytes(core::unmark(grid()->getCellEx(0, 3))), QByteArray("Eva"));
             QCOMPARE(listOf(*fMain), placeholder());
         }
 
@@ -255,7 +257,7 @@ private slots:
         QTRY_COMPARE(settingsSeen_, 1);
         watch.stop();
         QCOMPARE(settingsWhileBusy_, 0);
-        QCOMPARE(bytes(grid()->getCellEx(0, 1)), QByteArray("Bram"));
+        QCOMPARE(bytes(core::unmark(grid()->getCellEx(0, 2))), QByteArray("Bram"));
         QCOMPARE(errors_, QStringList());
     }
 };
