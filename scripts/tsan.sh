@@ -12,7 +12,8 @@ if [ ! -f build-tsan/build.ninja ]; then
         -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 fi
 cmake --build build-tsan -j "$(nproc)" --target tst_load
-export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1"
+# Reports inside Qt's uninstrumented libraries only are suppressed (scripts/tsan-qt.supp).
+export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan-qt.supp"
 export QT_QPA_PLATFORM=offscreen
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT

@@ -122,29 +122,6 @@ private:
     std::atomic<int> left_;
 };
 
-// Puts another file in the place of a name at the first report.
-class ReplaceAtFirstReport final : public core::Progress {
-public:
-    ReplaceAtFirstReport(QString replacement, QString name)
-        : replacement_(std::move(replacement)), name_(std::move(name))
-    {
-    }
-    void report(uint64_t, uint64_t) override
-    {
-        if (!replaced_.exchange(true))
-            renamed_ = std::rename(QFile::encodeName(replacement_).constData(),
-                                   QFile::encodeName(name_).constData()) == 0;
-    }
-    bool cancelled() const override { return false; }
-    bool renamed() const { return renamed_; }
-
-private:
-    QString replacement_;
-    QString name_;
-    std::atomic<bool> replaced_{false};
-    std::atomic<bool> renamed_{false};
-};
-
 } // namespace
 
 class TestLoad : public QObject {
@@ -308,33 +285,27 @@ private slots:
         QCOMPARE(failure(nul, csv::OpenFailure::CannotOpen), QString(msg::kFileIsEmpty));
     }
 
-    // A UTF-8 file whose start was cut by the quote rules is read a second time; when another
-    // file has taken its name meanwhile (other bytes, same size), the load is refused as for
-    // a file that changed, never made from the other file.
-    void fileReplacedBeforeSecondRead()
+    // A file read a second time (a UTF-8 file whose start the quote rules changed) must be
+    // the file read the first time: another file put in its place, even of the same size,
+    // is told apart by its device and file number; a file written meanwhile by its size and
+    // modification time.
+    void secondReadSeesAnotherFile()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("klas.csv");
-        QByteArray file;
-        for (int i = 0; i < 100000; ++i)
-            file += "\"4\";Anna\r\n";
-        file += "5;No\xC3\xABl\r\n";
-        put(path, file);
+        const std::string name = QFile::encodeName(path).toStdString();
+        put(path, "\"4\";Anna\r\n5;No\xC3\xABl\r\n");
+        const csv::WholeFileReader first(name, csv::OpenFailure::CannotOpen);
+        QVERIFY(csv::WholeFileReader(name, csv::OpenFailure::CannotOpen).sameFileAs(first));
+
         const QString other = dir.filePath("ander.csv");
-        put(other, QByteArray(file).replace("Anna", "Bram"));
-        ReplaceAtFirstReport replace(other, path);
-        csv::LoadSharing sharing;
-        sharing.piece = 4096;
-        sharing.cutWhileReadingFrom = 0;
-        QString refused;
-        try {
-            csv::loadTable(QFile::encodeName(path).toStdString(), csv::OpenFailure::CannotOpen,
-                           csv::ImportChoices{}, 2, &replace, nullptr, sharing);
-        } catch (const std::exception& error) {
-            refused = QString::fromUtf8(error.what());
-        }
-        QVERIFY(replace.renamed());
-        QCOMPARE(refused, "Cannot open file " + path);
+        put(other, "\"4\";Bram\r\n5;No\xC3\xABl\r\n");
+        QCOMPARE(std::rename(QFile::encodeName(other).constData(), name.c_str()), 0);
+        const csv::WholeFileReader replaced(name, csv::OpenFailure::CannotOpen);
+        QVERIFY(!replaced.sameFileAs(first));
+
+        put(path, "\"4\";Anna\r\n5;No\xC3\xABl\r\n6;Daan\r\n");
+        QVERIFY(!csv::WholeFileReader(name, csv::OpenFailure::CannotOpen).sameFileAs(replaced));
     }
 
     // Stopping while the file comes in or while the rest is shared ends with core::Abort, and
