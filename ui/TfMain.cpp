@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/TfMain.h"
 
-#include "app/HandlerSlot.h"
 #include "controls/AlignLayout.h"
 #include "controls/BevelPanel.h"
 #include "controls/Fonts.h"
+#include "controls/HandlerSlot.h"
 #include "controls/LongWork.h"
 #include "controls/SaveFileDialog.h"
 #include "controls/SystemColors.h"
@@ -204,7 +204,8 @@ void TfMain::dropEvent(QDropEvent* event)
     // The import runs once the drop is over, so that the program the file came from is not
     // kept waiting while the settings dialog is open.
     QMetaObject::invokeMethod(
-        this, [this, path] { FormDropFile(path); }, Qt::QueuedConnection);
+        this, [this, path] { handlerSlot(this, &TfMain::FormDropFile)(path); },
+        Qt::QueuedConnection);
 }
 
 void TfMain::FormShow()
