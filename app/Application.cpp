@@ -2,8 +2,7 @@
 #include "app/Application.h"
 
 #include "app/Accessibility.h"
-#include "app/ErrorDisplay.h"
-#include "app/ErrorText.h"
+#include "controls/ErrorDisplay.h"
 #include "controls/SystemColors.h"
 
 #include <QLibraryInfo>
@@ -67,17 +66,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
     } catch (const std::exception& error) {
         qCritical("Error outside a handler, event %d to %s: %s", int(event->type()),
                   receiver ? receiver->metaObject()->className() : "-", error.what());
-        showException(error);
+        errordisplay::show(error);
     }
     return false;
-}
-
-void Application::showException(const std::exception& error)
-{
-    errordisplay::show(error);
-}
-
-void Application::setErrorSink(ErrorSink sink)
-{
-    errordisplay::setSink(std::move(sink));
 }

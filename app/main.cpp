@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Application.h"
+#include "controls/ErrorDisplay.h"
 #include "core/Messages.h"
 #include "ui/TfMain.h"
 
@@ -37,7 +38,7 @@ int main(int argc, char** argv)
         fMain->show();
         app.exec();
     } catch (const std::exception& error) {
-        app.showException(error);
+        errordisplay::show(error);
     } catch (...) {
         // Whatever else escaped still ends the program normally.
     }

@@ -3,6 +3,7 @@
 // 64 MB file. Building through the Builder (fields cut with memchr, as the import does),
 // marking and unmarking every cell, permuting all rows and moving a column.
 #include "core/CellTable.h"
+#include "core/CellTableBuilder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,6 +8,7 @@
 // cmake --build build --target bench_grid && ./build/bench/bench_grid
 #include "controls/StringGrid.h"
 #include "core/CellTable.h"
+#include "core/CellTableBuilder.h"
 #include "core/Marker.h"
 #include "ui/TfMain.h"
 

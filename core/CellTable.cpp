@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/CellTable.h"
 
+#include "core/CellTableBuilder.h"
+#include "core/Diagnostics.h"
 #include "core/Marker.h"
-#include "core/Messages.h"
 
 #include <algorithm>
 #include <climits>
 #include <stdexcept>
 
 namespace core {
+
+const char* CellTable::Builder::TooLarge::what() const noexcept
+{
+    return msg::kTableTooLargeForMemory;
+}
 
 namespace {
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Every text Pluvana shows or writes for a person to read, in one place: the window's and the
-// dialogs' texts, the error messages of every layer and the converter's output. Plain C++,
-// no Qt; the window decodes a text only to show it.
+// The texts Pluvana's code shows or writes for the teacher: the window's texts set in code,
+// the dialogs' texts, the error messages of every layer and the converter's output. The main
+// window's captions and other settings of its controls live in its form, ui/TfMain.ui; the
+// internal diagnostics (the what() of a program limit or an abort) live in core/Diagnostics.h.
+// Plain C++, no Qt; the window decodes a text only to show it.
 //
 // Encodings: texts marked "Windows-1252" are byte strings in the window's code page (the
 // list and the instructions are such byte strings, like cell texts); all other texts are
@@ -160,20 +162,6 @@ inline std::string cannotCreateFile(const std::string& path)
 }
 
 inline constexpr const char* kStreamWriteError = "Stream write error";
-
-// --- The cell table's limits ---------------------------------------------------------------
-
-inline constexpr const char* kCellTextTooLong = "CellTable: text of 2 GiB or more";
-inline constexpr const char* kCellTextsTooLarge = "CellTable: texts of 4 GiB or more";
-inline constexpr const char* kTooManyColumns = "CellTable: too many columns";
-inline constexpr const char* kTooManyRows = "CellTable: too many rows";
-inline constexpr const char* kTooManyCells = "CellTable: too many cells";
-
-// The table would take more memory than its builder may take.
-inline constexpr const char* kTableTooLargeForMemory = "table too large for memory";
-
-// The message of an abort; the error display never shows it.
-inline constexpr const char* kAborted = "Operation aborted";
 
 // --- pluvana-lijst -------------------------------------------------------------------------
 

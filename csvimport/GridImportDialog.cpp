@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "csvimport/GridImportDialog.h"
 
-#include "app/Application.h"
+#include "controls/ErrorDisplay.h"
 #include "controls/LongWork.h"
 #include "controls/StringGrid.h"
 #include "core/Errors.h"
@@ -11,7 +11,6 @@
 #include "csvimport/rules/Load.h"
 #include "csvimport/rules/Table.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -100,23 +99,16 @@ bool GridImportDialog::executeFor(const QString& path)
             load(path, choices, &dialog);
         } catch (const core::Abort&) {
             stopped = true;
+        } catch (const std::exception& error) {
+            // The message appears while the dialog is still open; it closes afterwards.
+            errordisplay::show(error);
         } catch (...) {
             failure = std::current_exception();
-        }
-        // The message appears while the dialog is still open; it closes afterwards.
-        if (auto* app = qobject_cast<Application*>(QCoreApplication::instance()); app && failure) {
-            try {
-                std::rethrow_exception(std::exchange(failure, nullptr));
-            } catch (const std::exception& error) {
-                app->showException(error);
-            } catch (...) {
-                failure = std::current_exception();
-            }
         }
     });
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    // Without the application's error display the failure goes to the caller.
+    // What is no std::exception goes to the caller.
     if (failure)
         std::rethrow_exception(failure);
     return !stopped;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "csvimport/ImportSettingsDialog.h"
 
-#include "app/ErrorDisplay.h"
-#include "app/HandlerSlot.h"
+#include "controls/ErrorDisplay.h"
+#include "controls/HandlerSlot.h"
 #include "controls/LongWork.h"
 #include "controls/TextCodec.h"
 #include "core/Cp1252.h"
@@ -139,7 +139,7 @@ ImportSettingsDialog::ImportSettingsDialog(const QString& path, std::string head
         oneCharacter->keep(text.at(0));
         custom_ = textcodec::encode(text).front();
         separator_ = custom_;
-        refill();
+        handlerSlot(this, &ImportSettingsDialog::refill)();
     });
     grid->addWidget(rbAutomatic_, 0, 2);
     auto* customRow = new QHBoxLayout;

@@ -9,6 +9,7 @@
 //   with CR LF.
 #include "cli/Converter.h"
 #include "core/CellTable.h"
+#include "core/CellTableBuilder.h"
 #include "core/Marker.h"
 
 #include <cstddef>

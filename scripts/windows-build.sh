@@ -17,7 +17,8 @@ fi
 cmake --build build-windows -j "$(nproc)"
 echo "windows-build: build-windows/pluvana-lijst.exe built"
 
-wine=$(command -v wine64 || command -v wine || true)
+# Debian's wine64 package keeps its wine64 out of the PATH.
+wine=$(command -v wine64 || command -v wine || command -v /usr/lib/wine/wine64 || true)
 if [ -z "$wine" ] || [ ! -x build/cli/pluvana-lijst ]; then
     echo "windows-build: wine or the native pluvana-lijst missing, the .exe was not run"
     exit 0

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/TfMain.h"
 
-#include "app/HandlerSlot.h"
 #include "controls/AlignLayout.h"
 #include "controls/BevelPanel.h"
 #include "controls/Fonts.h"
+#include "controls/HandlerSlot.h"
 #include "controls/LongWork.h"
 #include "controls/SaveFileDialog.h"
 #include "controls/SystemColors.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "csvimport/rules/Table.h"
 
+#include "core/CellTableBuilder.h"
 #include "core/Errors.h"
 #include "core/LargePages.h"
 #include "core/Messages.h"

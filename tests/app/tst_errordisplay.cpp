@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Application.h"
-#include "app/ErrorText.h"
-#include "app/HandlerSlot.h"
+#include "controls/ErrorDisplay.h"
+#include "controls/ErrorText.h"
+#include "controls/HandlerSlot.h"
 #include "core/Errors.h"
 #include "tests/WindowControls.h"
 #include "ui/TfMain.h"
@@ -75,7 +76,7 @@ private slots:
     void cleanup()
     {
         qInstallMessageHandler(gPreviousHandler);
-        Application::setErrorSink({});
+        errordisplay::setSink({});
     }
 
     void fullStop_data()
@@ -119,7 +120,7 @@ private slots:
     // and the program goes on taking events.
     void handlerErrorIsShownAndLoopGoesOn()
     {
-        Application::setErrorSink([&](const QString& text) { shown << text; });
+        errordisplay::setSink([&](const QString& text) { shown << text; });
         QPushButton button(QStringLiteral("knop"));
         int clicks = 0;
         connect(&button, &QPushButton::clicked, [&] {
@@ -142,14 +143,14 @@ private slots:
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(clicks, 3);
         QCOMPARE(shown.size(), 1);
-        Application::setErrorSink({});
+        errordisplay::setSink({});
     }
 
     // A window handler that fails ends at the failure and shows its error through the error
     // display, with the full stop, before control returns to Qt: notify() never sees it.
     void handlerErrorStopsAtTheHandler()
     {
-        Application::setErrorSink([&](const QString& text) { shown << text; });
+        errordisplay::setSink([&](const QString& text) { shown << text; });
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("weg/groep6.zbr"));
         SaveFileDialog::setAnswer([&](const SaveFileDialog&) { return std::optional(path); });
@@ -181,7 +182,7 @@ private slots:
         connect(&widget, &PaintingWidget::painted, &widget,
                 handlerSlot(&handler, &FailingHandler::run, ShowError::AfterPaint));
         QList<bool> shownWhilePainting;
-        Application::setErrorSink([&](const QString& text) {
+        errordisplay::setSink([&](const QString& text) {
             shown << text;
             shownWhilePainting << widget.painting;
         });
@@ -222,7 +223,7 @@ private slots:
             buttons = static_cast<int>(box->buttons().size());
             box->button(QMessageBox::Ok)->click();
         });
-        static_cast<Application*>(qApp)->showException(core::Error("File is empty"));
+        errordisplay::show(core::Error("File is empty"));
         QCOMPARE(caption, QStringLiteral("pluvana"));
         QCOMPARE(text, QStringLiteral("File is empty."));
         QCOMPARE(icon, QMessageBox::Critical);

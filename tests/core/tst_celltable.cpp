@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/CellTable.h"
+#include "core/CellTableBuilder.h"
 #include "core/Marker.h"
 
 #include <QTest>

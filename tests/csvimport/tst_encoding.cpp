@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/Application.h"
+#include "controls/ErrorDisplay.h"
 #include "controls/StringGrid.h"
 #include "csvimport/GridImportDialog.h"
 #include "csvimport/ImportSettingsDialog.h"
@@ -67,7 +67,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        Application::setErrorSink([](const QString& text) { QFAIL(qPrintable(text)); });
+        errordisplay::setSink([](const QString& text) { QFAIL(qPrintable(text)); });
     }
 
     // "Automatisch" takes UTF-8 only when the bytes say so: the byte-order mark, or valid

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Application.h"
-#include "app/ErrorText.h"
+#include "controls/ErrorDisplay.h"
+#include "controls/ErrorText.h"
 #include "controls/ListEdit.h"
 #include "controls/LongWork.h"
 #include "controls/StringGrid.h"
@@ -163,7 +164,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        Application::setErrorSink([this](const QString& text) {
+        errordisplay::setSink([this](const QString& text) {
             errors << text;
             bool open = false;
             for (QWidget* w : QApplication::topLevelWidgets())

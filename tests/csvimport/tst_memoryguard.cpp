@@ -3,6 +3,7 @@
 // fit is refused with the program's message before the memory is taken, and one that fits
 // loads. Each load runs in a child process with its own RLIMIT_AS.
 #include "core/CellTable.h"
+#include "core/CellTableBuilder.h"
 #include "core/Errors.h"
 #include "core/Messages.h"
 #include "csvimport/rules/FileRead.h"

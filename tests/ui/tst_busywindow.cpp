@@ -5,7 +5,7 @@
 // them, and a saved list is the list as shown.
 #include "ListFixture.h"
 #include "WindowFixture.h"
-#include "app/Application.h"
+#include "controls/ErrorDisplay.h"
 #include "controls/SaveFileDialog.h"
 #include "csvimport/GridImportDialog.h"
 #include "csvimport/ImportSettingsDialog.h"
@@ -94,7 +94,7 @@ private slots:
         QVERIFY(dir_.isValid());
         loadFile_ = putIn(dir_, QStringLiteral("groep8.csv"), "Naam;Groep\r\nDaan;8\r\nEva;8\r\n");
         dropFile_ = putIn(dir_, QStringLiteral("groep3.csv"), "Naam;Groep\r\nBram;3\r\n");
-        Application::setErrorSink([this](const QString& text) { errors_ << text; });
+        errordisplay::setSink([this](const QString& text) { errors_ << text; });
         GridImportDialog::setFileChooser([this] {
             ++chooserAsked_;
             return loadFile_;
@@ -119,7 +119,7 @@ private slots:
     void cleanupTestCase()
     {
         GridImportDialog::setFileChooser({});
-        Application::setErrorSink({});
+        errordisplay::setSink({});
         SaveFileDialog::setAnswer({});
     }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/Application.h"
+#include "controls/ErrorDisplay.h"
 #include "controls/ListEdit.h"
 #include "controls/StringGrid.h"
 #include "csvimport/ImportSettingsDialog.h"
@@ -28,6 +28,7 @@ class TestDrop : public QObject {
     QStringList files_;
     QTimer okWatcher_;
     int dialogsSeen_ = 0;
+    QStringList errors_; // what the error display showed
     QString dialogFile_;
 
     StringGrid* grid() const { return window_.grid(); }
@@ -50,8 +51,9 @@ private slots:
                << dir_.filePath(QStringLiteral("groep7.csv"));
         put(files_[0], "Naam;Groep\r\nAnna;6\r\n");
         put(files_[1], "Naam;Groep\r\nBram;7\r\n");
+        put(dir_.filePath(QStringLiteral("leeg.csv")), "");
         QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("map")));
-        Application::setErrorSink([](const QString& text) { QFAIL(qPrintable(text)); });
+        errordisplay::setSink([this](const QString& text) { errors_ << text; });
         // Whenever the import settings dialog is open, note it and press "OK".
         okWatcher_.setInterval(5);
         connect(&okWatcher_, &QTimer::timeout, this, [this] {
@@ -67,28 +69,42 @@ private slots:
     void init()
     {
         dialogsSeen_ = 0;
+        errors_.clear();
         QVERIFY(window_.open());
     }
 
-    void cleanup() { window_.close(); }
+    void cleanup()
+    {
+        window_.close();
+        // No error was shown that the test did not expect.
+        QCOMPARE(errors_, QStringList());
+    }
 
     // Files imported from a drop anywhere on the window, the list included; a folder, or a
-    // drag from elsewhere that is no file, does nothing.
+    // drag from elsewhere that is no file, does nothing. An import that fails shows its error
+    // as the import button's does.
     void filesDropped_data()
     {
         QTest::addColumn<QString>("on");
         QTest::addColumn<QStringList>("dropped"); // names in the test folder
         QTest::addColumn<QByteArray>("imported"); // the first data cell; empty: no import
+        QTest::addColumn<QString>("error");       // the error display's text; empty: none
         const QStringList one{QStringLiteral("groep6.csv")};
-        QTest::newRow("on the grid") << "Grid" << one << QByteArray("Anna");
-        QTest::newRow("on the list") << "Memo" << one << QByteArray("Anna");
-        QTest::newRow("on the instructions") << "mToelichting" << one << QByteArray("Anna");
-        QTest::newRow("on a button") << "tbBewaar" << one << QByteArray("Anna");
+        QTest::newRow("on the grid") << "Grid" << one << QByteArray("Anna") << QString();
+        QTest::newRow("on the list") << "Memo" << one << QByteArray("Anna") << QString();
+        QTest::newRow("on the instructions")
+            << "mToelichting" << one << QByteArray("Anna") << QString();
+        QTest::newRow("on a button") << "tbBewaar" << one << QByteArray("Anna") << QString();
         QTest::newRow("several files: the first")
-            << "Memo" << QStringList{"groep7.csv", "groep6.csv"} << QByteArray("Bram");
-        QTest::newRow("a folder on the window") << "Grid" << QStringList{"map"} << QByteArray();
-        QTest::newRow("a folder on the list") << "Memo" << QStringList{"map"} << QByteArray();
-        QTest::newRow("a file that is gone") << "Memo" << QStringList{"weg.csv"} << QByteArray();
+            << "Memo" << QStringList{"groep7.csv", "groep6.csv"} << QByteArray("Bram") << QString();
+        QTest::newRow("a folder on the window")
+            << "Grid" << QStringList{"map"} << QByteArray() << QString();
+        QTest::newRow("a folder on the list")
+            << "Memo" << QStringList{"map"} << QByteArray() << QString();
+        QTest::newRow("a file that is gone")
+            << "Memo" << QStringList{"weg.csv"} << QByteArray() << QString();
+        QTest::newRow("an empty file")
+            << "Grid" << QStringList{"leeg.csv"} << QByteArray() << "File is empty.";
     }
 
     void filesDropped()
@@ -96,6 +112,7 @@ private slots:
         QFETCH(QString, on);
         QFETCH(QStringList, dropped);
         QFETCH(QByteArray, imported);
+        QFETCH(QString, error);
         QStringList paths;
         for (const QString& name : dropped)
             paths << dir_.filePath(name);
@@ -105,7 +122,7 @@ private slots:
         const auto data = filesDrag(paths);
         QWidget* target = control(on);
         QVERIFY(target);
-        QCOMPARE(dragAndDrop(target, data.get()), !imported.isEmpty());
+        QCOMPARE(dragAndDrop(target, data.get()), !imported.isEmpty() || !error.isEmpty());
         if (imported.isEmpty()) {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
@@ -117,6 +134,8 @@ private slots:
             QTRY_COMPARE(bytes(grid()->getCellEx(0, 1)), QByteArray("Naam\xA0"));
             QCOMPARE(bytes(grid()->getCellEx(0, 2)), imported);
         }
+        QCOMPARE(errors_, error.isEmpty() ? QStringList() : QStringList{error});
+        errors_.clear();
         // The list never takes in a file's address.
         QCOMPARE(memo()->text(), listBefore);
     }

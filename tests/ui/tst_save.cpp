@@ -4,6 +4,7 @@
 #include "ListFixture.h"
 #include "WindowFixture.h"
 #include "app/Application.h"
+#include "controls/ErrorDisplay.h"
 #include "controls/SaveFileDialog.h"
 #include "controls/SystemColors.h"
 #include "tests/TestBytes.h"
@@ -81,7 +82,7 @@ private slots:
         shownInitialDir.clear();
         shownFileName.clear();
         answers.clear();
-        Application::setErrorSink([this](const QString& text) { errors << text; });
+        errordisplay::setSink([this](const QString& text) { errors << text; });
         SaveFileDialog::setAnswer([this](const SaveFileDialog& dialog) -> std::optional<QString> {
             shown << const_cast<SaveFileDialog*>(&dialog);
             shownInitialDir << dialog.initialDir;
@@ -94,7 +95,7 @@ private slots:
     {
         window.close();
         SaveFileDialog::setAnswer({});
-        Application::setErrorSink({});
+        errordisplay::setSink({});
         setArgument(std::nullopt);
         delete dir;
         dir = nullptr;

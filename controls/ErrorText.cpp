@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/ErrorText.h"
+#include "controls/ErrorText.h"
 
 QString errorText(const QString& message)
 {

@@ -5,7 +5,8 @@
 #include <exception>
 #include <functional>
 
-// The application's error display: the message box that shows an error which ended a handler.
+// The error display: the message box that shows an error which ended a handler, the one way
+// an error reaches the screen (the dialogs and the application's last net use it too).
 // Caption "pluvana", the error icon, one OK button, and the message with the full-stop rule of
 // errorText(); an abort is dropped without a message. The event loop goes on afterwards.
 namespace errordisplay {

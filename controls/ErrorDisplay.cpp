@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/ErrorDisplay.h"
+#include "controls/ErrorDisplay.h"
 
-#include "app/ErrorText.h"
+#include "controls/ErrorText.h"
 #include "core/Errors.h"
 #include "core/Messages.h"
 

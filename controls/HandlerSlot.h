@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/ErrorDisplay.h"
+#include "controls/ErrorDisplay.h"
 
 #include <exception>
 #include <utility>
@@ -12,8 +12,8 @@ enum class ShowError {
     AfterPaint, // once the paint that raised it is over (handlers called while painting)
 };
 
-// The slot for a handler: calls it and shows an error that ends it through the application's
-// error display, so no exception travels back into Qt's event dispatch (or through a paint).
+// The slot for a handler: calls it and shows an error that ends it through the error display,
+// so no exception travels back into Qt's event dispatch (or through a paint).
 // The slot takes exactly the handler's parameters; Qt drops the signal's surplus arguments.
 // It returns whether the handler ran to its end, for callers that skip their own remaining
 // steps after a failed handler.
