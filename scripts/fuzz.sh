@@ -3,6 +3,8 @@
 # Fuzzes with libFuzzer (Debian's clang) for a bounded time, every target in turn:
 #   fuzz_csv    the import's text rules
 #   fuzz_table  the cell table against a plain model, and pluvana-lijst end to end
+#   fuzz_paths  every path that cuts an import (whole read, load in pieces, both converter
+#               paths) on the same bytes, which must agree
 # Undefined behaviour ends a run like a crash. Usage: scripts/fuzz.sh [seconds per target,
 # default 120] [target]. Not part of ./test.sh.
 set -euo pipefail
@@ -11,7 +13,7 @@ seconds=${1:-120}
 only=${2:-}
 out=build/fuzz
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I.)
-mkdir -p "$out/corpus-csv" "$out/corpus-table"
+mkdir -p "$out/corpus-csv" "$out/corpus-table" "$out/corpus-paths"
 build_and_run() {
     local name=$1 corpus=$2
     shift 2
@@ -28,4 +30,9 @@ printf '\x00\x01\x10a,b\n\xa0,c\nd\x02\x03\x01\x00\x01\x02\x01\x01\x05\x00\x03\x
 printf '\x01\x21\x07\x00Groep;Naam\r\n4;Jelmar\r\n5/6;Roosje\r\n5:6;Anna\r\n' \
     > "$out/corpus-table/seed-lijst"
 build_and_run fuzz_table "$out/corpus-table" fuzz/fuzz_table.cpp cli/Converter.cpp \
+    cli/Input.cpp cli/LineStream.cpp cli/Options.cpp csvimport/rules/*.cpp core/*.cpp
+# Seeds: a quote as the separator, and fixed widths with titles.
+printf '\x08"\x00\x02"a",b\r\n"c""d",e' > "$out/corpus-paths/seed-quote"
+printf '\x19\x03\x01\x04  Anna   Bakker \r\n\x1aJelmar\r\n' > "$out/corpus-paths/seed-fixed"
+build_and_run fuzz_paths "$out/corpus-paths" fuzz/fuzz_paths.cpp cli/Converter.cpp \
     cli/Input.cpp cli/LineStream.cpp cli/Options.cpp csvimport/rules/*.cpp core/*.cpp
