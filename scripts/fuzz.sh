@@ -34,5 +34,6 @@ build_and_run fuzz_table "$out/corpus-table" fuzz/fuzz_table.cpp cli/Converter.c
 # Seeds: a quote as the separator, and fixed widths with titles.
 printf '\x08"\x00\x02"a",b\r\n"c""d",e' > "$out/corpus-paths/seed-quote"
 printf '\x19\x03\x01\x04  Anna   Bakker \r\n\x1aJelmar\r\n' > "$out/corpus-paths/seed-fixed"
-build_and_run fuzz_paths "$out/corpus-paths" fuzz/fuzz_paths.cpp cli/Converter.cpp \
-    cli/Input.cpp cli/LineStream.cpp cli/Options.cpp csvimport/rules/*.cpp core/*.cpp
+build_and_run fuzz_paths "$out/corpus-paths" -DPLUVANA_VERSION=\"fuzz\" fuzz/fuzz_paths.cpp \
+    cli/Converter.cpp cli/Input.cpp cli/LineStream.cpp cli/Options.cpp csvimport/rules/*.cpp \
+    core/*.cpp
