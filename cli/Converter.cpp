@@ -14,13 +14,11 @@
 #include "core/NaturalOrder.h"
 #include "core/SortOrder.h"
 #include "csvimport/rules/Cutter.h"
-#include "csvimport/rules/Separator.h"
 #include "csvimport/rules/Table.h"
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
