@@ -12,14 +12,13 @@
 #include "core/Marker.h"
 #include "core/Messages.h"
 #include "core/NaturalOrder.h"
-#include "csvimport/rules/Fields.h"
-#include "csvimport/rules/Separator.h"
+#include "core/SortOrder.h"
+#include "csvimport/rules/Cutter.h"
 #include "csvimport/rules/Table.h"
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -328,7 +327,18 @@ int writeGroups(const core::CellTable& table, const std::vector<int>& columns, i
     const std::string folder = shownFolder(options.folder);
     std::vector<Planned> plan;
     std::map<std::string, const std::string*> byName; // case-folded file name to its value
+    // The lists come in the sort order of their groups' cells, the grid's order.
+    std::vector<const std::string*> values;
+    std::vector<const std::vector<int>*> members;
     for (const auto& [value, groupRows] : groups) {
+        values.push_back(&value);
+        members.push_back(&groupRows);
+    }
+    const std::vector<size_t> order = core::sortOrder(
+        values.size(), [&](size_t i) { return table.cell(groupColumn, members[i]->front()); });
+    for (size_t i : order) {
+        const std::string& value = *values[i];
+        const std::vector<int>& groupRows = *members[i];
         Planned file{&value, msg::groupFileName(safeFileName(value)), {}, &groupRows};
         file.path = folder + file.name;
         const auto [other, added] =
@@ -394,9 +404,14 @@ int convertWithTable(const Options& options, Input& input, const Streams& io, cs
     for (int r = 1; r < table.rowCount(); ++r)
         rows.push_back(r);
     if (sortColumn >= 0) {
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-            return core::naturalLess(table.cell(sortColumn, a), table.cell(sortColumn, b));
-        });
+        // The grid's sort order, on the cells as they were read.
+        const std::vector<size_t> order =
+            core::sortOrder(rows.size(), [&](size_t i) { return table.cell(sortColumn, rows[i]); });
+        std::vector<int> sorted;
+        sorted.reserve(rows.size());
+        for (size_t i : order)
+            sorted.push_back(rows[i]);
+        rows = std::move(sorted);
     }
 
     markChosenCells(table, columns);
@@ -411,58 +426,6 @@ int convertWithTable(const Options& options, Input& input, const Streams& io, cs
     });
     out.flush();
     return kSuccess;
-}
-
-// The fields of a line that holds neither a quote nor 0x0B, the bytes the quote and 0x0B rules
-// act on: the texts between the separators. A line that ends with the separator has no empty
-// last field; an empty line has no field. False, with no fields, for any other line. One pass
-// over the bytes: fields are short, so a plain loop beats a search call per field.
-bool cutPlain(char* p, char* end, std::optional<char> sep, std::vector<std::string_view>& fields)
-{
-    const size_t size = static_cast<size_t>(end - p);
-    if (!sep) {
-        if (std::memchr(p, '"', size) || std::memchr(p, '\x0b', size))
-            return false;
-        if (p != end)
-            fields.emplace_back(p, size);
-        return true;
-    }
-    const char s = *sep;
-    char* start = p;
-    for (; p != end; ++p) {
-        const char c = *p;
-        if (c == s) {
-            fields.emplace_back(start, static_cast<size_t>(p - start));
-            start = p + 1;
-        } else if (c == '"' || c == '\x0b') {
-            fields.clear();
-            return false;
-        }
-    }
-    if (start != end)
-        fields.emplace_back(start, static_cast<size_t>(end - start));
-    return true;
-}
-
-// The number of fields of a line without quotes (0x0B changes no count); none when the line
-// holds a quote.
-std::optional<size_t> plainFieldCount(const char* p, const char* end, std::optional<char> sep)
-{
-    if (!sep)
-        return std::memchr(p, '"', static_cast<size_t>(end - p))
-                   ? std::nullopt
-                   : std::optional<size_t>(p != end ? 1 : 0);
-    const char s = *sep;
-    size_t count = 0;
-    // After the last separator, a field only when bytes follow it.
-    const bool lastField = p != end && end[-1] != s;
-    for (; p != end; ++p) {
-        const char c = *p;
-        count += c == s;
-        if (c == '"')
-            return std::nullopt;
-    }
-    return count + (lastField ? 1 : 0);
 }
 
 // Whether listing needs the number of fields of the widest line: to list every column, or to
@@ -480,65 +443,55 @@ bool widestLineNeeded(const Options& options)
 // number: then the input is read twice.
 int streamEveryRow(const Options& options, Input& input, const Streams& io)
 {
-    const csv::ImportChoices choices = choicesFor(options);
-    const bool fixed = choices.fixedWidth;
-    std::vector<int> splits = choices.splits;
-    std::sort(splits.begin(), splits.end());
+    csv::Cutter cutter(choicesFor(options));
+    auto stream = std::make_unique<LineStream>(input, cutter);
+    if (stream->emptyFile())
+        throw core::Error(msg::inputIsEmpty(input.name()));
+    if (!cutter.fixedWidth())
+        cutter.chooseSeparator(stream->firstTwoLines());
 
-    std::optional<char> sep;
-    auto stream = std::make_unique<LineStream>(input, fixed);
-    if (!fixed)
-        sep = csv::separatorFor(stream->head(), choices);
-
-    // The fields of the current line: views into the line, or copies of texts the cutter made.
-    csv::FieldCutter cutter;
+    // The fields of the current line: views into the stream's buffer, or copies of texts the
+    // cutter wrote into its scratch text.
     std::vector<std::string_view> fields;
     std::vector<std::string> copies;
     std::vector<std::pair<size_t, size_t>> copiedAt; // (field, copy)
-    const auto cutLine = [&](char* begin, char* end) {
-        fields.clear();
-        copiedAt.clear();
-        const auto add = [&](std::string_view field) {
-            if (field.empty() || (field.data() >= begin && field.data() < end)) {
-                fields.push_back(field);
-                return;
-            }
-            if (copiedAt.size() == copies.size())
-                copies.emplace_back();
-            copies[copiedAt.size()].assign(field);
-            copiedAt.emplace_back(fields.size(), copiedAt.size());
-            fields.emplace_back();
-        };
-        const size_t size = static_cast<size_t>(end - begin);
-        if (fixed) {
-            csv::cutFixed(std::string_view(begin, size), splits, true, add);
-        } else if (cutPlain(begin, end, sep, fields)) {
+    const auto addField = [&](std::string_view field) {
+        if (field.empty() || stream->holds(field.data())) {
+            fields.push_back(field);
             return;
-        } else {
-            cutter.cut(begin, end, sep, add);
         }
-        for (const auto& [field, copy] : copiedAt)
-            fields[field] = copies[copy];
+        if (copiedAt.size() == copies.size())
+            copies.emplace_back();
+        copies[copiedAt.size()].assign(field);
+        copiedAt.emplace_back(fields.size(), copiedAt.size());
+        fields.emplace_back();
+    };
+    // Calls `line` with the fields of each line, complete.
+    const auto eachLine = [&](auto&& line) {
+        stream->each(addField, [&] {
+            for (const auto& [field, copy] : copiedAt)
+                fields[field] = copies[copy];
+            line();
+            fields.clear();
+            copiedAt.clear();
+        });
     };
 
     const bool needsWidth = widestLineNeeded(options);
-    int colCount = fixed ? static_cast<int>(splits.size()) + 1 : 1;
+    int colCount = cutter.fixedWidth() ? cutter.fixedColumns() : 1;
     if (needsWidth) {
         size_t widest = 1;
-        stream->each([&](char* begin, char* end) {
-            // Without quotes, counting the separators is enough.
-            if (const std::optional<size_t> count = plainFieldCount(begin, end, sep)) {
-                widest = std::max(widest, *count);
-                return;
-            }
-            cutLine(begin, end);
-            widest = std::max(widest, fields.size());
-        });
+        size_t count = 0;
+        stream->each([&](std::string_view) { ++count; },
+                     [&] {
+                         widest = std::max(widest, count);
+                         count = 0;
+                     });
         if (widest > static_cast<size_t>(INT_MAX))
             throw core::Error(msg::inputTooLarge(input.name()));
         colCount = static_cast<int>(widest);
         input.rewind();
-        stream = std::make_unique<LineStream>(input, fixed);
+        stream = std::make_unique<LineStream>(input, cutter);
     }
 
     std::vector<int> columns;
@@ -561,8 +514,7 @@ int streamEveryRow(const Options& options, Input& input, const Streams& io)
     Output out(io.out, options);
     std::string& buffer = out.buffer();
     long long lines = 0;
-    stream->each([&](char* begin, char* end) {
-        cutLine(begin, end);
+    eachLine([&] {
         if (lines++ == 0) {
             // Titles are named by the first line; a title line is never listed.
             resolve();
@@ -581,7 +533,7 @@ int streamEveryRow(const Options& options, Input& input, const Streams& io)
         out.maybeFlush();
     });
     if (lines == 0)
-        throw core::Error(msg::inputIsEmpty(input.name()));
+        resolve(); // a fixed-width text that 0x1A ends at once: no line, the columns checked
     out.flush();
     return kSuccess;
 }

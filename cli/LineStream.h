@@ -2,76 +2,66 @@
 #pragma once
 
 #include "cli/Input.h"
-#include "csvimport/rules/Lines.h"
+#include "csvimport/rules/Cutter.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace cli {
 
-// The lines of an input, cut as the import cuts a whole file but read piece by piece: memory
-// holds the longest line plus a fixed buffer, whatever the input's size. Separator mode: a
-// line ends at CR LF, a lone LF or a lone CR, and a NUL byte ends the text; fixed-width mode:
-// a line ends at CR (with a LF right after it), and 0x1A ends the text.
+// An input fed piece by piece to the import's cutter: memory holds the longest line plus a
+// fixed buffer, whatever the input's size. Reading stops at the byte that ends the text; the
+// lines and fields are the cutter's, exactly those of the whole text.
 class LineStream {
 public:
-    LineStream(Input& input, bool fixedWidth, size_t bufferSize = size_t{1} << 20);
+    LineStream(Input& input, csv::Cutter& cutter, size_t bufferSize = size_t{1} << 20);
 
-    // The start of the text, holding at least its first two whole lines (all of the text when
-    // it has fewer), for the automatic choice of the separator. Reads no further than needed.
-    std::string_view head();
+    // The text's first two lines, for the automatic choice of the separator (csv::firstTwoLines).
+    // Reads no further than needed.
+    std::string_view firstTwoLines();
 
-    // Calls line(char* begin, char* end) for every line from the current position on, in
-    // order. The line's bytes may be changed in place; they are valid until the call returns.
-    template <typename Line> void each(Line&& line);
+    // Whether the input is empty for the import (csv::isEmptyFile). Reads its first piece.
+    bool emptyFile();
+
+    // Cuts every line from the current position on: field(std::string_view) for each field,
+    // row() after each line's fields. A field is valid until the next one.
+    template <typename Field, typename Row> void each(Field&& field, Row&& row);
+
+    // Whether a field's bytes lie in the buffer (else in the cutter's scratch text).
+    bool holds(const char* at) const
+    {
+        return at >= buffer_.data() && at < buffer_.data() + buffer_.size();
+    }
 
 private:
     // Reads more of the input behind what is held, moving the held bytes to the front and
     // growing the buffer when it is full. Sets ended_ at the end of the input or the text.
     void readMore();
-    // The end of the last line end in [begin_, end_) that no byte still to come can change;
-    // begin_ when there is none.
-    size_t safeEnd() const;
 
     Input& input_;
-    bool fixed_;
+    csv::Cutter& cutter_;
     std::string buffer_;
-    size_t begin_ = 0; // held bytes not yet given out as lines: [begin_, end_)
+    size_t begin_ = 0; // held bytes not yet cut: [begin_, end_)
     size_t end_ = 0;
     bool ended_ = false;
+    bool read_ = false;  // the first piece was read
+    bool empty_ = false; // what emptyFile() says, once read_
 };
 
-template <typename Line> void LineStream::each(Line&& line)
+template <typename Field, typename Row> void LineStream::each(Field&& field, Row&& row)
 {
-    const auto lines = [&](size_t from, size_t to) {
-        const std::string_view text(buffer_.data() + from, to - from);
-        std::string_view piece;
-        if (fixed_) {
-            csv::FixedLineReader reader(text);
-            while (reader.next(piece)) {
-                char* begin = buffer_.data() + (piece.data() - buffer_.data());
-                line(begin, begin + piece.size());
-            }
-        } else {
-            csv::LineReader reader(text);
-            while (reader.next(piece)) {
-                char* begin = buffer_.data() + (piece.data() - buffer_.data());
-                line(begin, begin + piece.size());
-            }
-        }
+    const auto rowOnly = [&](std::string_view) {
+        row();
     };
     while (true) {
-        if (ended_) {
-            lines(begin_, end_);
-            begin_ = end_;
+        const size_t whole = cutter_.wholeLinesEnd(buffer_.data(), begin_, end_, ended_);
+        if (whole != begin_) {
+            char* const data = buffer_.data();
+            cutter_.cut(data + begin_, data + whole, field, rowOnly);
+            begin_ = whole;
+        }
+        if (ended_)
             return;
-        }
-        const size_t safe = safeEnd();
-        if (safe != begin_) {
-            lines(begin_, safe);
-            begin_ = safe;
-        }
         readMore();
     }
 }

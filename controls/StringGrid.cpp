@@ -6,7 +6,7 @@
 #include "controls/TableAccessible.h"
 #include "controls/TextCodec.h"
 #include "core/Cp1252.h"
-#include "core/NaturalOrder.h"
+#include "core/SortOrder.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -16,7 +16,6 @@
 #include <climits>
 #include <exception>
 #include <numeric>
-#include <unordered_map>
 
 namespace {
 constexpr int kDefaultColWidth = 64;
@@ -206,45 +205,6 @@ void StringGrid::setColWidth(int col, int width)
     viewport()->update();
 }
 
-bool StringGrid::rankDistinctTexts(int col, std::vector<int>& rank) const
-{
-    // A column with few distinct texts (a group, first names) compares each distinct text
-    // only a few times: the texts are put in order once, and each row gets its text's place
-    // (texts that compare equal share one). Columns of mostly different texts are sorted
-    // directly.
-    const int rows = rowCount();
-    const size_t limit = static_cast<size_t>(rows) / 16 + 16;
-    std::unordered_map<std::string_view, int> distinct;
-    for (int r = 1; r < rows; ++r) {
-        const std::string_view text = table_.cell(col, r);
-        const auto it =
-            distinct
-                .try_emplace(sortKey_ ? sortKey_(text) : text, static_cast<int>(distinct.size()))
-                .first;
-        if (distinct.size() > limit)
-            return false;
-        rank[static_cast<size_t>(r)] = it->second;
-    }
-    std::vector<std::string_view> keys(distinct.size());
-    for (const auto& [text, id] : distinct)
-        keys[static_cast<size_t>(id)] = text;
-    std::vector<int> byText(keys.size());
-    std::iota(byText.begin(), byText.end(), 0);
-    std::sort(byText.begin(), byText.end(), [&](int a, int b) {
-        return core::naturalLess(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
-    });
-    std::vector<int> place(keys.size(), 0);
-    for (size_t k = 0; k < byText.size(); ++k) {
-        const bool same = k > 0 && core::naturalCompare(keys[static_cast<size_t>(byText[k - 1])],
-                                                        keys[static_cast<size_t>(byText[k])]) == 0;
-        place[static_cast<size_t>(byText[k])] =
-            same ? place[static_cast<size_t>(byText[k - 1])] : static_cast<int>(k);
-    }
-    for (int r = 1; r < rows; ++r)
-        rank[static_cast<size_t>(r)] = place[static_cast<size_t>(rank[static_cast<size_t>(r)])];
-    return true;
-}
-
 bool StringGrid::canSort(int col) const
 {
     return col >= 0 && col < colCount() && rowCount() >= 3;
@@ -258,37 +218,16 @@ bool StringGrid::nextSortAscending(int col) const
 std::vector<int> StringGrid::sortOrder(int col, bool ascending, core::Progress* progress) const
 {
     // Asked to stop, the sort ends with core::Abort after a while of comparing.
-    uint32_t comparisons = 0;
-    const auto poll = [&] {
-        if (progress && (++comparisons & 0xffff) == 0)
-            progress->checkCancelled();
-    };
     const int rows = rowCount();
     std::vector<int> order(static_cast<size_t>(std::max(rows - 1, 0)));
     std::iota(order.begin(), order.end(), 1);
     if (col < 0 || col >= colCount())
         return order;
-    std::vector<int> rank(static_cast<size_t>(rows), 0);
-    if (rankDistinctTexts(col, rank)) {
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            poll();
-            const int ra = rank[static_cast<size_t>(a)];
-            const int rb = rank[static_cast<size_t>(b)];
-            return ascending ? ra < rb : ra > rb;
-        });
-    } else {
-        std::vector<std::string_view> keys(static_cast<size_t>(rows));
-        for (int r = 1; r < rows; ++r) {
-            const std::string_view text = table_.cell(col, r);
-            keys[static_cast<size_t>(r)] = sortKey_ ? sortKey_(text) : text;
-        }
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            poll();
-            const int cmp =
-                core::naturalCompare(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
-            return ascending ? cmp < 0 : cmp > 0;
-        });
-    }
+    const std::vector<size_t> sorted = core::sortOrder(
+        order.size(), [&](size_t i) { return table_.cell(col, static_cast<int>(i) + 1); },
+        ascending, progress);
+    for (size_t i = 0; i < sorted.size(); ++i)
+        order[i] = static_cast<int>(sorted[i]) + 1;
     return order;
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "controls/GridSelection.h"
 #include "core/CellTable.h"
+#include "core/GridSelection.h"
 #include "core/Progress.h"
 #include "core/TextWidths.h"
 
@@ -86,9 +86,9 @@ public:
     // Scrolls as little as possible so that the cell is wholly in view.
     void scrollToCell(int col, int row);
 
-    // Sorts the data rows by the column's texts, as the sort key gives them (natural order,
-    // case ignored, stable); the next sort by the same column reverses the direction. Needs
-    // two data rows or more.
+    // Sorts the data rows by the column's texts in the cells' sort order (core::sortOrder:
+    // natural order of the texts without their marker, stable); the next sort by the same
+    // column reverses the direction. Needs two data rows or more.
     // The same as applySortOrder(col, asc, sortOrder(col, asc)) with asc = nextSortAscending,
     // the order computed through the long-work runner (readTable).
     void sortByColumn(int col);
@@ -104,10 +104,6 @@ public:
     // direction; the selection is reduced to the current cell. An order that does not fit
     // the table changes nothing.
     void applySortOrder(int col, bool ascending, const std::vector<int>& order);
-    // What the sort compares of a text (by default the whole text). A plain function, so
-    // that sortOrder() stays safe on another thread.
-    using SortKey = std::string_view (*)(std::string_view);
-    void setSortKey(SortKey key) { sortKey_ = key; }
     // The column that was sorted last and its direction; -1 when none.
     int sortColumn() const { return sortCol_; }
     bool sortAscending() const { return sortAscending_; }
@@ -177,7 +173,6 @@ private:
     void selectionChanged(const SelectionChange& change, std::vector<GridRect> moved = {});
     void updateCells(const GridRect& rect);
     QPoint dataAreaEnd() const;
-    bool rankDistinctTexts(int col, std::vector<int>& rank) const;
     void dragTo(const QPoint& pos);
     void autoScrollStep();
     void drawSortTriangle(QPainter& p, const QRect& cell) const;
@@ -191,7 +186,6 @@ private:
     std::vector<int64_t> lefts_; // x of each column's left edge in the whole table, and the end
     std::array<int, 256> bodyAdvances_{};
     std::array<int, 256> titleAdvances_{};
-    SortKey sortKey_ = nullptr;
     LongWorkRunner sortRunner_;
     bool refuseChange() const;
 

@@ -15,6 +15,7 @@ converter="cli/Converter.cpp cli/Input.cpp cli/LineStream.cpp cli/Options.cpp $r
 targets=(
     "fuzz_csv     $rules"       # the import's text rules
     "fuzz_table   $converter"   # the cell table against a plain model, and pluvana-lijst end to end
+    "fuzz_paths   $converter"   # every path that cuts an import, which must agree byte for byte
 )
 
 out=build/fuzz

@@ -103,8 +103,6 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TfMa
     // The window's content scrolls when the window is too small for it.
     AlignLayout::fromProperties(this, 0)->setAutoScroll(true);
 
-    // The sort compares texts without their marker, so marks never change the order.
-    Grid->setSortKey(core::unmark);
     // A sort of many rows computes its order on a worker, with a progress dialog that can
     // stop it.
     Grid->setLongWorkRunner([this](const StringGrid::TableWork& work) {

@@ -51,6 +51,46 @@ std::string_view textBeforeEof(std::string_view bytes)
     return eof == std::string_view::npos ? bytes : bytes.substr(0, eof);
 }
 
+size_t textEndIn(std::string_view bytes, bool fixedWidth)
+{
+    return bytes.find(textEndByte(fixedWidth));
+}
+
+bool isEmptyFile(std::string_view start)
+{
+    return start.empty() || start.front() == '\0';
+}
+
+size_t wholeLinesEnd(const char* bytes, size_t from, size_t limit, bool last, bool fixedWidth)
+{
+    if (last)
+        return limit;
+    for (size_t i = limit; i > from;) {
+        const char c = bytes[--i];
+        // Looking backwards, the LF of a CR LF pair comes first; in fixed-width mode a LF ends
+        // a line only right after a CR.
+        if (c == '\n' && !fixedWidth)
+            return i + 1;
+        if (c == '\r' && i + 1 < limit)
+            return (fixedWidth && bytes[i + 1] == '\n') ? i + 2 : i + 1;
+    }
+    return from;
+}
+
+std::optional<std::string_view> firstTwoLines(std::string_view bytes, bool all)
+{
+    if (const size_t end = textEndIn(bytes, false); end != std::string_view::npos) {
+        bytes = bytes.substr(0, end);
+        all = true;
+    }
+    LineReader lines(bytes.substr(0, wholeLinesEnd(bytes.data(), 0, bytes.size(), all, false)));
+    std::string_view line;
+    const bool two = lines.next(line) && lines.next(line);
+    if (!two && !all)
+        return std::nullopt;
+    return bytes.substr(0, lines.offset());
+}
+
 LineReader::LineReader(std::string_view text)
     : begin_(text.data()), pos_(text.data()), end_(text.data() + text.size())
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace csv {
@@ -11,6 +12,33 @@ std::string_view textBeforeNul(std::string_view bytes);
 
 // The text of a file in fixed-width mode: every byte before the first 0x1A.
 std::string_view textBeforeEof(std::string_view bytes);
+
+// The byte that ends the text: NUL in separator mode, 0x1A in fixed-width mode. Nothing after
+// it is read or cut.
+constexpr char textEndByte(bool fixedWidth)
+{
+    return fixedWidth ? '\x1a' : '\0';
+}
+// Where the text ends in `bytes`: at the first text-ending byte; npos when none is there.
+size_t textEndIn(std::string_view bytes, bool fixedWidth);
+
+// Whether a file's bytes are empty for the import: no bytes, or a NUL first. In separator mode
+// that is exactly a text without a line; in fixed-width mode a text that 0x1A ends at once is
+// not empty, it has no line but still its columns.
+bool isEmptyFile(std::string_view start);
+
+// The end of the whole lines of a text that is still arriving, whose first `limit` bytes are
+// known: just after the last line end in [from, limit) that no byte still to come can change
+// (a CR as the last known byte may still get its LF); `from` when there is none. With `last`,
+// nothing more comes: limit ends the last line. Separator mode: CR LF, LF and CR end lines;
+// fixed-width mode: only CR, with a LF right after it.
+size_t wholeLinesEnd(const char* bytes, size_t from, size_t limit, bool last, bool fixedWidth);
+
+// The start of a separator-mode text the automatic separator is chosen from: its first two
+// lines with their line ends, cut before a NUL (all of the text when it has fewer lines).
+// `bytes` is the start of the file, and `all` says whether the whole file is in it; empty
+// while the bytes do not yet tell where the second line ends.
+std::optional<std::string_view> firstTwoLines(std::string_view bytes, bool all);
 
 // Cuts a text into lines in separator mode. A line ends at CR LF, at a lone LF or at a lone
 // CR; LF CR is two line ends with an empty line between them. The last line needs no line

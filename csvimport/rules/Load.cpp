@@ -4,109 +4,85 @@
 #include "core/CellTableBuilder.h"
 #include "core/Errors.h"
 #include "core/Messages.h"
+#include "csvimport/rules/Cutter.h"
 #include "csvimport/rules/Encoding.h"
-#include "csvimport/rules/Fields.h"
-#include "csvimport/rules/Lines.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
-#include <cstring>
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <system_error>
 #include <thread>
+#include <variant>
 
 namespace csv {
 
 namespace {
 
-// Lines are cut a stretch at a time: the NUL that ends the text is looked for in a stretch
-// before its lines are cut, which then find its bytes still in the cache.
-constexpr size_t kStretch = 256 * 1024;
 // How often the cutting says how far it is and asks whether to stop.
 constexpr long long kLinesPerReport = 0x10000;
 constexpr size_t kReportBytes = size_t{4} << 20;
+// The cutting thread takes this much at a time from what has arrived.
+constexpr size_t kStretch = 256 * 1024;
 
-// Starts `work` on a thread of its own; false when the system gives no thread.
-template <typename Work> bool start(std::thread& thread, Work&& work)
+// Starts `work` on a thread of its own; false when the system gives no thread. The thread is
+// asked to stop and waited for when `thread` goes.
+template <typename Work> bool start(std::jthread& thread, Work&& work)
 {
     try {
-        thread = std::thread(std::forward<Work>(work));
+        thread = std::jthread(std::forward<Work>(work));
         return true;
     } catch (const std::system_error&) {
         return false;
     }
 }
 
-// The end of the whole lines in [from, limit): just after the last line end whose next line's
-// start is known (a CR as the last byte may still get its LF). With `last`, limit is the end
-// of the text and ends a line too.
-size_t wholeLinesEnd(const char* bytes, size_t from, size_t limit, bool last)
-{
-    if (last)
-        return limit;
-    for (size_t i = limit; i > from;) {
-        --i;
-        // Looking backwards, the LF of a CR LF pair comes first.
-        if (bytes[i] == '\n' || (bytes[i] == '\r' && i + 1 < limit))
-            return i + 1;
-    }
-    return from;
-}
-
-// Cuts stretches of whole lines of the file's bytes into a builder, as buildTable cuts the
-// whole file. With a measure, the fields of each line are measured right after it is cut,
-// while they are in the cache: widest() holds the widest text of each column of the lines cut.
-class StretchCutter {
+// The rows of a stretch of whole lines, cut by the import's cutter into a builder. With a
+// measure, the fields of each line are measured right after it is cut, while they are in the
+// cache: widest() holds the widest text of each column of the lines cut.
+class TableRows {
 public:
-    StretchCutter(core::CellTable::Builder& builder, char* base, std::optional<char> separator,
-                  const core::TextWidths* measure, bool titleFirst)
-        : builder_(builder), base_(base), separator_(separator), measure_(measure),
-          title_(titleFirst && measure)
+    TableRows(core::CellTable::Builder& builder, const core::TextWidths* measure, bool titleFirst)
+        : builder_(builder), measure_(measure), title_(titleFirst && measure),
+          rowStart_(builder.fieldCount())
     {
         if (measure)
             cellWidth_.emplace(*measure);
     }
 
-    // Cuts the lines of [from, to), which starts a line and ends one or the text, and calls
-    // afterLine() after each. False when a NUL in it ends the text: the line it is in ends
-    // there, and no line follows.
-    template <typename AfterLine> bool cut(size_t from, size_t to, AfterLine&& afterLine)
+    // Cuts the lines of [begin, end) (see Cutter::cut) into rows.
+    Cutter::Cut cut(Cutter& cutter, char* begin, char* end, std::stop_token stop = {})
     {
-        char* const first = base_ + from;
-        size_t length = to - from;
-        const void* nul = std::memchr(first, '\0', length);
-        if (nul)
-            length = static_cast<size_t>(static_cast<const char*>(nul) - first);
-        LineReader lines(std::string_view(first, length));
-        std::string_view line;
-        const auto add = [this](std::string_view field) {
-            builder_.addField(field);
+        const auto field = [this](std::string_view text) {
+            builder_.addField(text);
         };
-        while (lines.next(line)) {
-            char* begin = first + (line.data() - first);
-            const size_t fields = builder_.fieldCount();
-            cutter_.cut(begin, begin + line.size(), separator_, add);
-            if (measure_)
-                measureLine(fields);
-            builder_.endRow();
-            afterLine();
-        }
-        return !nul;
+        return cutter.cut(
+            begin, end, field, [this](std::string_view) { endRow(); }, stop);
     }
 
-    bool usedRules() const { return cutter_.usedRules(); }
+    long long lines() const { return lines_; }
     // The widest text of each column of the lines cut; columns past its end have none.
     const std::vector<int>& widest() const { return widest_; }
 
 private:
-    // Measures the fields of the line just cut, from the builder's field `first` on.
-    void measureLine(size_t first)
+    void endRow()
     {
+        if (measure_)
+            measureLine();
+        builder_.endRow();
+        rowStart_ = builder_.fieldCount();
+        if (++lines_ > INT_MAX - 2)
+            throw core::Error(msg::kImportTooLarge);
+    }
+
+    // Measures the fields of the line just cut.
+    void measureLine()
+    {
+        const size_t first = rowStart_;
         const size_t count = builder_.fieldCount() - first;
         if (count > widest_.size()) {
             widest_.resize(count, 0);
@@ -133,12 +109,11 @@ private:
     }
 
     core::CellTable::Builder& builder_;
-    char* base_;
-    std::optional<char> separator_;
-    FieldCutter cutter_;
     const core::TextWidths* measure_;
     std::optional<core::TextWidths::CellWidth> cellWidth_;
-    bool title_; // the next line is the title row, measured in the title font
+    bool title_;      // the next line is the title row, measured in the title font
+    size_t rowStart_; // the builder's first field of the line being cut
+    long long lines_ = 0;
     std::vector<int> widest_;
     std::vector<size_t> bound_; // texts up to this long are not measured: they are not wider
 };
@@ -195,8 +170,6 @@ public:
         return {ready_, finished_, utf8_};
     }
 
-    std::atomic<bool> stop{false}; // the cutting thread gives up: stop reading
-
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -206,8 +179,10 @@ private:
     std::exception_ptr failure_;
 };
 
-// Reads the whole file piece by piece and says after each piece how much of it may be cut.
-void readAlongside(WholeFileReader& file, Charset charset, size_t piece, Arrivals& arrivals)
+// Reads the whole file piece by piece and says after each piece how much of it may be cut;
+// gives up when asked to stop.
+void readAlongside(WholeFileReader& file, Charset charset, size_t piece, Arrivals& arrivals,
+                   std::stop_token stop)
 {
     try {
         Utf8Detector detector;
@@ -217,7 +192,7 @@ void readAlongside(WholeFileReader& file, Charset charset, size_t piece, Arrival
         size_t asciiEnd = 0;
         size_t read = 0;
         while (!file.done()) {
-            if (arrivals.stop.load(std::memory_order_relaxed))
+            if (stop.stop_requested())
                 return;
             const size_t before = read;
             read = file.readPiece(piece);
@@ -244,13 +219,14 @@ void readAlongside(WholeFileReader& file, Charset charset, size_t piece, Arrival
     }
 }
 
-// The rows of the last part of the file, cut by a thread of its own.
+// The rows of the last part of the file, cut by a thread of its own with a cutter of its own.
 struct Tail {
-    Tail(core::CellTable::Builder builder, size_t from, size_t to)
-        : builder(std::move(builder)), from(from), to(to)
+    Tail(core::CellTable::Builder builder, const Cutter& cutter, size_t from, size_t to)
+        : builder(std::move(builder)), cutter(cutter), from(from), to(to)
     {
     }
     core::CellTable::Builder builder;
+    Cutter cutter;
     size_t from;
     size_t to;
     long long lines = 0;
@@ -258,211 +234,204 @@ struct Tail {
     std::vector<int> widest;
     std::exception_ptr failure;
 
-    void cut(char* base, std::optional<char> separator, const core::TextWidths* measure,
-             const std::atomic<bool>& stop)
+    void cut(char* base, const core::TextWidths* measure, std::stop_token stop)
     {
         try {
-            StretchCutter cutter(builder, base, separator, measure, false);
-            cutStretches(cutter, base, stop);
-            widest = cutter.widest();
+            TableRows rows(builder, measure, false);
+            endsText = rows.cut(cutter, base + from, base + to, stop) == Cutter::Cut::TextEnded;
+            lines = rows.lines();
+            widest = rows.widest();
         } catch (...) {
             failure = std::current_exception();
         }
     }
-
-private:
-    void cutStretches(StretchCutter& cutter, char* base, const std::atomic<bool>& stop)
-    {
-        for (size_t pos = from; pos < to;) {
-            if (stop.load(std::memory_order_relaxed))
-                return;
-            const size_t limit = std::min(to, pos + kStretch);
-            size_t end = wholeLinesEnd(base, pos, limit, limit == to);
-            if (end == pos)
-                end = to;
-            if (!cutter.cut(pos, end, [this] { ++lines; })) {
-                endsText = true;
-                return;
-            }
-            pos = end;
-        }
-    }
 };
 
-// Waits for a thread at the end of a scope, however it is left; when the scope is left before
-// the thread was waited for, the thread is asked to stop first.
-class Joined {
-public:
-    Joined(std::thread& thread, std::atomic<bool>& stop) : thread_(thread), stop_(stop) {}
-    ~Joined()
-    {
-        if (thread_.joinable()) {
-            stop_ = true;
-            thread_.join();
-        }
-    }
-    Joined(const Joined&) = delete;
-    Joined& operator=(const Joined&) = delete;
-    // Waits for the thread to end its work.
-    void wait()
-    {
-        if (thread_.joinable())
-            thread_.join();
-    }
-
-private:
-    std::thread& thread_;
-    std::atomic<bool>& stop_;
-};
-
-// Separator mode, the file read on another thread while this one cuts what has arrived; what
-// is left when the reading ends is shared with a third. Empty when the file turned out to be
-// UTF-8: it is then read whole, and `charset` says UTF-8; when the rules may have changed bytes
-// already cut, the file is read again instead and its character set is looked for again.
-std::optional<core::CellTable> cutWhileReading(std::unique_ptr<WholeFileReader>& file,
-                                               const std::string& path, OpenFailure failure,
-                                               const ImportChoices& choices, int minRows,
-                                               core::Progress& progress, const LoadSharing& sharing,
-                                               const core::TextWidths* measure,
-                                               std::vector<int>& widest, Charset& charset)
+// The widest of two measures, column by column, into `into`.
+void widen(std::vector<int>& into, const std::vector<int>& other)
 {
-    char* const base = file->data();
-    const size_t size = file->size();
-    Arrivals arrivals;
-    std::thread reader;
-    if (!start(reader, [&] { readAlongside(*file, choices.charset, sharing.piece, arrivals); }))
-        return std::nullopt;
-    Joined readerJoined(reader, arrivals.stop);
+    into.resize(std::max(into.size(), other.size()), 0);
+    for (size_t c = 0; c < other.size(); ++c)
+        into[c] = std::max(into[c], other[c]);
+}
 
-    core::CellTable::Builder builder(choices.titlesOnTop ? 0 : 1, base, size, tableMemoryLimit());
-    Arrivals::State state = arrivals.await(0, progress);
+// Separator mode: cuts a file on this thread while another reads it, and shares what is left
+// to cut when the reading ends with a third. The file turns out to be UTF-8 only once it is
+// read far enough; then the rows cut so far are dropped, and the result says how to go on.
+class CutWhileReading {
+public:
+    // The file is UTF-8 and read whole, its bytes as they were: convert it and cut it.
+    struct ConvertAsUtf8 {};
+    // Read the file again and look for its character set again: the cutting may have changed
+    // bytes of a file that turned out to be UTF-8, or no thread could be started.
+    struct ReadAgain {};
+    using Result = std::variant<core::CellTable, ConvertAsUtf8, ReadAgain>;
 
-    // The separator is chosen from the first two whole lines, or from all there is.
-    std::optional<char> separator;
-    bool chosen = false;
-    for (;;) {
-        const bool all = state.finished && !state.utf8;
-        const std::string_view whole(base, wholeLinesEnd(base, 0, state.ready, all));
-        LineReader firstTwo(whole);
-        std::string_view line;
-        const bool two = firstTwo.next(line) && firstTwo.next(line);
-        if (two || all) {
-            separator = separatorFor(textBeforeNul(whole.substr(0, firstTwo.offset())), choices);
-            chosen = true;
-            break;
-        }
-        if (state.finished)
-            break;
-        state = arrivals.await(state.ready, progress);
+    CutWhileReading(WholeFileReader& file, const ImportChoices& choices, core::Progress& progress,
+                    const LoadSharing& sharing, const core::TextWidths* measure)
+        : file_(file), choices_(choices), progress_(progress), sharing_(sharing), measure_(measure),
+          base_(file.data()), size_(file.size()),
+          builder_(choices.titlesOnTop ? 0 : 1, base_, size_, tableMemoryLimit()), cutter_(choices),
+          rows_(builder_, measure, choices.titlesOnTop)
+    {
     }
 
-    StretchCutter head(builder, base, separator, measure, choices.titlesOnTop);
-    long long lines = 0;
-    const auto afterLine = [&] {
-        if (++lines > INT_MAX - 2)
-            throw core::Error(msg::kImportTooLarge);
-    };
-    std::atomic<bool> tailStop{false};
-    std::optional<Tail> tail;
-    std::thread tailThread;
-    Joined tailJoined(tailThread, tailStop);
-    size_t pos = 0;
-    size_t reportedAt = 0;
-    size_t end = state.ready; // this thread cuts up to here: what is ready, or the tail's start
-    bool last = state.finished && !state.utf8;
-    bool endsText = false;
-    while (chosen && !(state.finished && state.utf8)) {
-        if (!tail && last && size - pos >= sharing.shareRestFrom) {
-            // The rest is shared: a thread of its own cuts the second half.
-            // The line after the one the middle of the rest lies in.
-            const size_t middle = pos + (size - pos) / 2;
-            LineReader rest(std::string_view(base + middle, size - middle));
-            std::string_view line;
-            rest.next(line);
-            const size_t from = middle + rest.offset();
-            if (from < size) {
-                tail.emplace(builder.tail(from), from, size);
-                if (start(tailThread, [&] { tail->cut(base, separator, measure, tailStop); })) {
-                    end = from;
-                } else {
-                    builder.append(std::move(tail->builder));
-                    tail.reset();
-                }
-            }
-        }
-        const size_t limit = std::min(end, pos + kStretch);
-        size_t cut = wholeLinesEnd(base, pos, limit, last && limit == end);
-        if (cut == pos)
-            cut = wholeLinesEnd(base, pos, end, last);
-        if (cut == pos) {
-            if (last)
-                break;
-            state = arrivals.await(state.ready, progress);
-            end = state.ready;
-            last = state.finished && !state.utf8;
-            continue;
-        }
-        const long long before = lines;
-        if (!head.cut(pos, cut, afterLine)) {
-            endsText = true;
-            break;
-        }
-        pos = cut;
-        if (lines / kLinesPerReport != before / kLinesPerReport ||
-            pos - reportedAt >= kReportBytes) {
-            reportedAt = pos;
-            progress.report(pos, size);
-            progress.checkCancelled();
-        }
-        if (!last && !tail) {
-            state = arrivals.now();
-            end = state.ready;
-            last = state.finished && !state.utf8;
-        }
-    }
+    Result run(int minRows);
+    // The widest text of each column, once run() gave a table.
+    std::vector<int> widest() const { return widest_; }
 
-    // The tail's rows follow, unless a NUL before them ended the text.
-    if (tail) {
-        if (endsText)
-            tailStop = true;
-        tailJoined.wait();
-        if (!endsText) {
-            if (tail->failure)
-                std::rethrow_exception(tail->failure);
-            lines += tail->lines;
-            if (lines > INT_MAX - 2)
-                throw core::Error(msg::kImportTooLarge);
-            builder.append(std::move(tail->builder));
-        }
-    }
-    widest = head.widest();
-    if (tail && !endsText) {
-        widest.resize(std::max(widest.size(), tail->widest.size()), 0);
-        for (size_t c = 0; c < tail->widest.size(); ++c)
-            widest[c] = std::max(widest[c], tail->widest[c]);
-    }
+private:
+    // Waits until the separator can be chosen, and chooses it; false when the file turned out
+    // to be UTF-8 before.
+    bool chooseSeparator();
+    // Cuts what arrives up to the end of the file (or up to the tail, once the rest is shared).
+    void cutArrivals();
+    // Starts the tail on the second half of what is left from `pos`; the head then ends at its
+    // start.
+    void shareRest(size_t pos);
+    // Waits for the tail and takes its rows, unless the text ended before them.
+    void joinTail();
+    bool lastBytes() const { return state_.finished && !state_.utf8; }
+
+    WholeFileReader& file_;
+    const ImportChoices& choices_;
+    core::Progress& progress_;
+    const LoadSharing& sharing_;
+    const core::TextWidths* measure_;
+    char* const base_;
+    const size_t size_;
+    core::CellTable::Builder builder_;
+    Cutter cutter_;
+    TableRows rows_;
+    std::vector<int> widest_;
+    Arrivals arrivals_;
+    Arrivals::State state_;
+    size_t end_ = 0;        // this thread cuts up to here: what is ready, or the tail's start
+    bool endsText_ = false; // a NUL ended the text before the end of the file
+    std::optional<Tail> tail_;
+    // Last, so that they are asked to stop and waited for before anything they use goes.
+    std::jthread reader_;
+    std::jthread tailThread_;
+};
+
+CutWhileReading::Result CutWhileReading::run(int minRows)
+{
+    if (!start(reader_, [this](std::stop_token stop) {
+            readAlongside(file_, choices_.charset, sharing_.piece, arrivals_, stop);
+        }))
+        return ReadAgain{};
+    state_ = arrivals_.await(0, progress_);
+    if (chooseSeparator())
+        cutArrivals();
+    if (tail_)
+        joinTail();
 
     // As a whole read would, the reading ends before the table is made: its failures count.
-    while (!state.finished)
-        state = arrivals.await(size, progress);
-    readerJoined.wait();
-    if (state.utf8) {
-        // Bytes read again are looked at again; otherwise the answer stands.
-        if (head.usedRules()) {
-            // The name may meanwhile lead to another file, or the file may have changed.
-            auto again = std::make_unique<WholeFileReader>(path, failure);
-            if (!again->sameFileAs(*file))
-                throw core::Error(msg::cannotOpenFile(path));
-            file = std::move(again);
-        } else {
-            charset = Charset::Utf8;
-        }
-        return std::nullopt;
+    while (!state_.finished)
+        state_ = arrivals_.await(size_, progress_);
+    reader_.join();
+    if (state_.utf8) {
+        if (cutter_.usedRules())
+            return ReadAgain{};
+        return ConvertAsUtf8{};
     }
-    if (lines == 0)
+    if (isEmptyFile(std::string_view(base_, size_)))
         throw core::Error(msg::kFileIsEmpty);
-    builder.adopt(file->take());
-    return std::move(builder).finish(1, minRows);
+    widest_ = rows_.widest();
+    if (tail_ && !endsText_)
+        widen(widest_, tail_->widest);
+    builder_.adopt(file_.take());
+    return std::move(builder_).finish(1, minRows);
+}
+
+bool CutWhileReading::chooseSeparator()
+{
+    // Chosen from the first two whole lines, or from all there is.
+    for (;;) {
+        if (state_.finished && state_.utf8)
+            return false;
+        if (const auto head = firstTwoLines(std::string_view(base_, state_.ready), lastBytes())) {
+            cutter_.chooseSeparator(*head);
+            return true;
+        }
+        state_ = arrivals_.await(state_.ready, progress_);
+    }
+}
+
+void CutWhileReading::cutArrivals()
+{
+    size_t pos = 0;
+    size_t reportedAt = 0;
+    end_ = state_.ready;
+    bool last = lastBytes();
+    while (!(state_.finished && state_.utf8)) {
+        if (!tail_ && last && size_ - pos >= sharing_.shareRestFrom)
+            shareRest(pos);
+        const size_t limit = std::min(end_, pos + kStretch);
+        size_t cut = cutter_.wholeLinesEnd(base_, pos, limit, last && limit == end_);
+        if (cut == pos)
+            cut = cutter_.wholeLinesEnd(base_, pos, end_, last);
+        if (cut == pos) {
+            if (last)
+                return;
+            state_ = arrivals_.await(state_.ready, progress_);
+            end_ = state_.ready;
+            last = lastBytes();
+            continue;
+        }
+        const long long before = rows_.lines();
+        if (rows_.cut(cutter_, base_ + pos, base_ + cut) == Cutter::Cut::TextEnded) {
+            endsText_ = true;
+            return;
+        }
+        pos = cut;
+        if (rows_.lines() / kLinesPerReport != before / kLinesPerReport ||
+            pos - reportedAt >= kReportBytes) {
+            reportedAt = pos;
+            progress_.report(pos, size_);
+            progress_.checkCancelled();
+        }
+        if (!last && !tail_) {
+            state_ = arrivals_.now();
+            end_ = state_.ready;
+            last = lastBytes();
+        }
+    }
+}
+
+void CutWhileReading::shareRest(size_t pos)
+{
+    // The tail starts at the line after the one the middle of the rest lies in.
+    const size_t middle = pos + (size_ - pos) / 2;
+    LineReader rest(std::string_view(base_ + middle, size_ - middle));
+    std::string_view line;
+    rest.next(line);
+    const size_t from = middle + rest.offset();
+    if (from >= size_)
+        return;
+    tail_.emplace(builder_.tail(from), cutter_, from, size_);
+    if (start(tailThread_,
+              [this](std::stop_token stop) { tail_->cut(base_, measure_, std::move(stop)); })) {
+        end_ = from;
+    } else {
+        builder_.append(std::move(tail_->builder));
+        tail_.reset();
+    }
+}
+
+void CutWhileReading::joinTail()
+{
+    // The tail's rows follow, unless a NUL before them ended the text.
+    if (endsText_)
+        tailThread_.request_stop();
+    tailThread_.join();
+    if (endsText_)
+        return;
+    if (tail_->failure)
+        std::rethrow_exception(tail_->failure);
+    if (rows_.lines() + tail_->lines > INT_MAX - 2)
+        throw core::Error(msg::kImportTooLarge);
+    builder_.append(std::move(tail_->builder));
 }
 
 } // namespace
@@ -480,9 +449,21 @@ LoadedTable loadTable(const std::string& path, OpenFailure failure, const Import
     bool measured = false;             // as the lines were cut
     if (!choices.fixedWidth && choices.charset != Charset::Utf8 && file->size() > 0 &&
         file->size() >= sharing.cutWhileReadingFrom) {
-        table = cutWhileReading(file, path, failure, choices, minRows, report, sharing, measure,
-                                loaded.widest, charset);
-        measured = table && measure;
+        CutWhileReading cutting(*file, choices, report, sharing, measure);
+        CutWhileReading::Result result = cutting.run(minRows);
+        if (auto* cut = std::get_if<core::CellTable>(&result)) {
+            table = std::move(*cut);
+            loaded.widest = cutting.widest();
+            measured = measure != nullptr;
+        } else if (std::holds_alternative<CutWhileReading::ConvertAsUtf8>(result)) {
+            charset = Charset::Utf8;
+        } else {
+            // The name may meanwhile lead to another file, or the file may have changed.
+            auto again = std::make_unique<WholeFileReader>(path, failure);
+            if (!again->sameFileAs(*file))
+                throw core::Error(msg::cannotOpenFile(path));
+            file = std::move(again);
+        }
     }
     if (!table) {
         // Read whole (what is not read yet), converted, then cut.
@@ -514,8 +495,7 @@ LoadedTable loadTable(const std::string& path, OpenFailure failure, const Import
     top.assign(static_cast<size_t>(loaded.table.colCount()), 0);
     std::vector<int> bottom = top;
     const int half = rows / 2;
-    std::thread other;
-    std::atomic<bool> unused{false};
+    std::jthread other;
     std::exception_ptr otherFailure; // what ended the other thread, thrown here
     const bool shared = rows > sharing.measureRowsAlone && start(other, [&] {
                             try {
@@ -524,9 +504,9 @@ LoadedTable loadTable(const std::string& path, OpenFailure failure, const Import
                                 otherFailure = std::current_exception();
                             }
                         });
-    Joined otherJoined(other, unused);
     measure->widen(loaded.table, 0, shared ? half : rows, top);
-    otherJoined.wait();
+    if (shared)
+        other.join();
     if (otherFailure)
         std::rethrow_exception(otherFailure);
     for (size_t c = 0; c < top.size(); ++c)

@@ -5,7 +5,7 @@
 #include "core/Errors.h"
 #include "core/LargePages.h"
 #include "core/Messages.h"
-#include "csvimport/rules/Fields.h"
+#include "csvimport/rules/Cutter.h"
 #include "csvimport/rules/Lines.h"
 #include "csvimport/rules/Separator.h"
 
@@ -15,21 +15,6 @@
 #include <cstring>
 
 namespace csv {
-
-namespace {
-
-std::vector<int> sortedSplits(const ImportChoices& choices)
-{
-    std::vector<int> splits;
-    for (int split : choices.splits)
-        if (split > 0)
-            splits.push_back(split);
-    std::sort(splits.begin(), splits.end());
-    splits.erase(std::unique(splits.begin(), splits.end()), splits.end());
-    return splits;
-}
-
-} // namespace
 
 size_t tableMemoryLimit()
 {
@@ -55,7 +40,7 @@ std::optional<char> separatorFor(std::string_view text, const ImportChoices& cho
 
 bool hasLine(std::string_view bytes)
 {
-    return !textBeforeNul(bytes).empty();
+    return !isEmptyFile(bytes);
 }
 
 core::CellTable buildTable(std::string fileBytes, const ImportChoices& choices, int minRows,
@@ -83,59 +68,17 @@ core::CellTable buildTable(std::string fileBytes, const ImportChoices& choices, 
         builder.addField(field);
     };
 
-    if (!choices.fixedWidth) {
-        // The text ends at the first NUL. It is looked for a piece ahead of the line being
-        // cut, so the cutting finds those bytes still in the cache.
-        const std::string_view all(buffer);
-        std::string_view line;
-        LineReader firstTwo(all);
-        firstTwo.next(line);
-        firstTwo.next(line);
-        const std::optional<char> sep =
-            separatorFor(textBeforeNul(all.substr(0, firstTwo.offset())), choices);
-        const char* const stop = all.data() + all.size();
-        const char* scanned = all.data(); // no NUL before this
-        const char* nul = stop;           // the end of the text, once found
-        LineReader reader(all);
-        FieldCutter cutter;
-        constexpr size_t kAhead = 256 * 1024;
-        while (reader.next(line)) {
-            const char* lineEnd = line.data() + line.size();
-            while (nul == stop && scanned < lineEnd) {
-                const size_t piece =
-                    std::max(static_cast<size_t>(lineEnd - scanned),
-                             std::min(kAhead, static_cast<size_t>(stop - scanned)));
-                const void* hit = std::memchr(scanned, '\0', piece);
-                scanned += piece;
-                if (hit)
-                    nul = static_cast<const char*>(hit);
-            }
-            if (line.data() >= nul)
-                break;
-            lineEnd = std::min(lineEnd, nul);
-            char* begin = buffer.data() + (line.data() - buffer.data());
-            cutter.cut(begin, begin + (lineEnd - line.data()), sep, add);
-            endRow(line.data());
-            if (lineEnd == nul)
-                break;
-        }
-        if (lines == 0)
-            throw core::Error(msg::kFileIsEmpty);
-        return std::move(builder).finish(1, minRows);
-    }
-
-    // A file is empty only without bytes or with a NUL first; one that starts with 0x1A has
-    // no line here, and gives the columns without a row of its own.
-    if (buffer.empty() || buffer.front() == '\0')
+    // A file is empty only without bytes or with a NUL first; in fixed-width mode one that
+    // starts with 0x1A has no line, and gives the columns without a row of its own.
+    if (isEmptyFile(buffer))
         throw core::Error(msg::kFileIsEmpty);
-    const std::vector<int> splits = sortedSplits(choices);
-    FixedLineReader reader(textBeforeEof(buffer));
-    std::string_view line;
-    while (reader.next(line)) {
-        cutFixed(line, splits, true, add);
-        endRow(line.data());
-    }
-    return std::move(builder).finish(static_cast<int>(splits.size()) + 1, minRows);
+    Cutter cutter(choices);
+    if (!cutter.fixedWidth())
+        cutter.chooseSeparator(*firstTwoLines(buffer, true));
+    char* const first = buffer.data();
+    cutter.cut(first, first + buffer.size(), add,
+               [&](std::string_view line) { endRow(line.data()); });
+    return std::move(builder).finish(cutter.fixedWidth() ? cutter.fixedColumns() : 1, minRows);
 }
 
 core::CellTable buildPreview(std::string_view head, const ImportChoices& choices, int maxLines,
@@ -143,25 +86,17 @@ core::CellTable buildPreview(std::string_view head, const ImportChoices& choices
 {
     // The separator is chosen from the whole head, as the load chooses it from the whole
     // file; only the lines shown are copied, each cut short at maxLineBytes.
-    std::optional<char> sep;
+    Cutter cutter(choices, false);
+    if (!cutter.fixedWidth())
+        cutter.chooseSeparator(*firstTwoLines(head, true));
     std::vector<std::string_view> shown;
-    std::string_view line;
     size_t total = 0;
-    auto take = [&](auto& reader) {
-        while (static_cast<int>(shown.size()) < maxLines && reader.next(line)) {
+    cutter.lines(head.data(), head.data() + head.size(), [&](std::string_view line) {
+        if (static_cast<int>(shown.size()) < maxLines) {
             shown.push_back(line.substr(0, maxLineBytes));
             total += shown.back().size();
         }
-    };
-    if (!choices.fixedWidth) {
-        const std::string_view text = textBeforeNul(head);
-        sep = separatorFor(text, choices);
-        LineReader reader(text);
-        take(reader);
-    } else {
-        FixedLineReader reader(textBeforeEof(head));
-        take(reader);
-    }
+    });
     std::string copy;
     copy.reserve(total);
     for (std::string_view part : shown)
@@ -174,20 +109,15 @@ core::CellTable buildPreview(std::string_view head, const ImportChoices& choices
         if (cols++ < maxCols)
             builder.addField(field.substr(0, maxCellBytes));
     };
-    FieldCutter cutter;
-    const std::vector<int> splits = sortedSplits(choices);
     for (std::string_view part : shown) {
         cols = 0;
-        if (!choices.fixedWidth)
-            cutter.cut(at, at + part.size(), sep, add);
-        else
-            cutFixed(std::string_view(at, part.size()), splits, false, add);
+        cutter.cutLine(at, at + part.size(), add);
         builder.endRow();
         at += part.size();
     }
-    if (!choices.fixedWidth)
+    if (!cutter.fixedWidth())
         return std::move(builder).finish(1, 0);
-    return std::move(builder).finish(std::min(static_cast<int>(splits.size()) + 1, maxCols), 0);
+    return std::move(builder).finish(std::min(cutter.fixedColumns(), maxCols), 0);
 }
 
 void LongestLine::feed(std::string_view bytes)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Converter.h"
 #include "controls/StringGrid.h"
+#include "core/SortOrder.h"
 #include "csvimport/rules/FileRead.h"
 #include "csvimport/rules/Table.h"
 #include "tests/GrowingFile.h"
@@ -117,18 +118,46 @@ private slots:
                                         "Dubois\xA0\r\n"));
     }
 
+    // --sorteer orders the rows as the grid's sort does (core::sortOrder): texts without their
+    // marker, case ignored, numbers by value, equal texts in file order.
     void sortedAsTheGridSorts()
     {
+        const QByteArray file = "Groep;Naam\r\n"
+                                "10;Anna\r\n"
+                                "9\xA0;Bob\r\n"
+                                "groep 9;Cor\r\n"
+                                "Groep 10;Dirk\r\n"
+                                "GROEP 9;Eva\r\n"
+                                "9;Fien\r\n"
+                                "b;Gijs\r\n"
+                                "B\xA0;Hans\r\n"
+                                "09;Ids\r\n";
+        const QString path = putIn(dir_, "sorteer.csv", file);
+        csv::ImportChoices choices;
+        choices.titlesOnTop = true;
+        const core::CellTable table = csv::buildTable(file.toStdString(), choices, 0);
+        const std::vector<size_t> order =
+            core::sortOrder(static_cast<size_t>(table.rowCount() - 1),
+                            [&](size_t i) { return table.cell(0, static_cast<int>(i) + 1); });
+        QByteArray expected;
+        for (size_t i : order)
+            expected +=
+                QByteArray::fromStdString(std::string(table.cell(1, static_cast<int>(i) + 1))) +
+                "\xA0\r\n";
+        // The grid sorts the same table the same way.
+        StringGrid grid;
+        grid.setTable(table);
+        const std::vector<int> gridOrder = grid.sortOrder(0, true);
+        QCOMPARE(gridOrder.size(), order.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            QCOMPARE(gridOrder[k], static_cast<int>(order[k]) + 1);
+
         const Outcome result =
-            run({"--kolomtitels", "--kolommen", "1,4", "--sorteer", "Groep", csv_});
+            run({"--kolomtitels", "--kolommen", "Naam", "--sorteer", "Groep", path});
         QCOMPARE(result.status, 0);
-        QCOMPARE(result.out, QByteArray("5/6\xA0"
-                                        "Dubois\xA0\r\n"
-                                        "9\xA0Vlietman\xA0\r\n"
-                                        "9\xA0"
-                                        "Brink\xA0\r\n"
-                                        "10\xA0"
-                                        "Bakker\xA0\r\n"));
+        QCOMPARE(result.out, expected);
+        // A trailing marker, case and leading zeros do not count: equal texts keep file order.
+        QVERIFY(expected.startsWith("Bob\xA0\r\nFien\xA0\r\nIds\xA0\r\n"));
     }
 
     void oneListPerGroup()

@@ -1,38 +1,62 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The converter's line reader against the import's own line rules: whatever the size of its
-// buffer, it must cut a text into exactly the lines the import cuts from the whole text.
+// The converter's stream against the import's cutter: whatever the size of its buffer, it must
+// cut a text into exactly the rows the cutter cuts from the whole text.
 #include "cli/Input.h"
 #include "cli/LineStream.h"
-#include "csvimport/rules/Lines.h"
+#include "csvimport/rules/Cutter.h"
 #include "csvimport/rules/Table.h"
 #include "tests/TestBytes.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
+using Rows = QList<QByteArrayList>;
+
 class TestLineStream : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
 
-    static QList<QByteArray> wholeTextLines(const QByteArray& bytes, bool fixed)
+    static csv::ImportChoices choicesFor(bool fixed)
     {
-        QList<QByteArray> lines;
-        std::string_view line;
-        if (fixed) {
-            csv::FixedLineReader reader(csv::textBeforeEof(view(bytes)));
-            while (reader.next(line))
-                lines << QByteArray(line.data(), static_cast<qsizetype>(line.size()));
-        } else {
-            csv::LineReader reader(csv::textBeforeNul(view(bytes)));
-            while (reader.next(line))
-                lines << QByteArray(line.data(), static_cast<qsizetype>(line.size()));
-        }
-        return lines;
+        csv::ImportChoices choices;
+        choices.fixedWidth = fixed;
+        choices.splits = {2, 4};
+        return choices;
+    }
+
+    // The rows the cutter cuts from the whole text at once.
+    static Rows wholeTextRows(QByteArray bytes, bool fixed)
+    {
+        csv::Cutter cutter(choicesFor(fixed));
+        if (!fixed)
+            cutter.chooseSeparator(*csv::firstTwoLines(view(bytes), true));
+        Rows rows{{}};
+        cutter.cut(
+            bytes.data(), bytes.data() + bytes.size(),
+            [&](std::string_view field) {
+                rows.back() << QByteArray(field.data(), static_cast<qsizetype>(field.size()));
+            },
+            [&](std::string_view) { rows << QByteArrayList(); });
+        rows.removeLast();
+        return rows;
+    }
+
+    // The rows of the stream, from its current position on.
+    static Rows streamRows(cli::LineStream& stream)
+    {
+        Rows rows{{}};
+        stream.each(
+            [&](std::string_view field) {
+                rows.back() << QByteArray(field.data(), static_cast<qsizetype>(field.size()));
+            },
+            [&] { rows << QByteArrayList(); });
+        rows.removeLast();
+        return rows;
     }
 
 private slots:
-    void sameLinesAsTheWholeText_data()
+    void sameRowsAsTheWholeText_data()
     {
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("CR LF") << QByteArray("ab;c\r\nde\r\nf");
@@ -46,25 +70,26 @@ private slots:
                                                                   "d\re\r");
         QTest::newRow("LF inside a fixed-width line") << QByteArray("a\nb\r\nc\n\rd");
         QTest::newRow("long line") << QByteArray(100, 'x') + "\r\n" + QByteArray(37, 'y');
+        QTest::newRow("quotes and 0x0B") << QByteArray("\"a;b\";\"c\"\"d\"\r\n\"e\x0b"
+                                                       "f\";g;;\r\n");
         QTest::newRow("empty") << QByteArray();
     }
 
     // Every buffer size from one byte up, so every line end falls on every buffer boundary.
-    void sameLinesAsTheWholeText()
+    void sameRowsAsTheWholeText()
     {
         QFETCH(QByteArray, text);
         const QString path = dir_.filePath("tekst");
         put(path, text);
         for (bool fixed : {false, true}) {
-            const QList<QByteArray> expected = wholeTextLines(text, fixed);
+            const Rows expected = wholeTextRows(text, fixed);
             for (size_t buffer : {1, 2, 3, 4, 5, 7, 16, 1 << 20}) {
                 cli::Input input(path.toStdString(), -1);
-                cli::LineStream stream(input, fixed, buffer);
-                QList<QByteArray> lines;
-                stream.each([&](char* begin, char* end) {
-                    lines << QByteArray(begin, static_cast<qsizetype>(end - begin));
-                });
-                QVERIFY2(lines == expected,
+                csv::Cutter cutter(choicesFor(fixed));
+                cli::LineStream stream(input, cutter, buffer);
+                if (!fixed)
+                    cutter.chooseSeparator(stream.firstTwoLines());
+                QVERIFY2(streamRows(stream) == expected,
                          qPrintable(QString("fixed %1, buffer %2").arg(fixed).arg(buffer)));
             }
         }
@@ -90,13 +115,11 @@ private slots:
         const std::optional<char> expected = csv::separatorFor(view(text), automatic);
         for (size_t buffer : {1, 3, 8, 1 << 20}) {
             cli::Input input(path.toStdString(), -1);
-            cli::LineStream stream(input, false, buffer);
-            QCOMPARE(csv::separatorFor(stream.head(), automatic), expected);
-            QList<QByteArray> lines;
-            stream.each([&](char* begin, char* end) {
-                lines << QByteArray(begin, static_cast<qsizetype>(end - begin));
-            });
-            QCOMPARE(lines, wholeTextLines(text, false));
+            csv::Cutter cutter(automatic);
+            cli::LineStream stream(input, cutter, buffer);
+            cutter.chooseSeparator(stream.firstTwoLines());
+            QCOMPARE(cutter.separator(), expected);
+            QCOMPARE(streamRows(stream), wholeTextRows(text, false));
         }
     }
 };

@@ -203,29 +203,20 @@ private slots:
     }
 
     // The sort in two steps: the order is computed on another thread from the table alone,
-    // then applied; the same result as a title click, through the sort key when one is set.
+    // then applied; the same result as a title click. Texts compare without their marker.
     void sortOrderOnAnotherThread_data()
     {
-        QTest::addColumn<bool>("withKey");
         QTest::addColumn<bool>("ascending");
         QTest::addColumn<std::vector<int>>("order");
-        // Rows 1 to 5: "b", "a!", "B", "a", "c"; the key drops a trailing "!".
-        QTest::newRow("whole texts") << false << true << std::vector<int>{4, 2, 1, 3, 5};
-        QTest::newRow("whole texts, reversed") << false << false << std::vector<int>{5, 1, 3, 2, 4};
-        QTest::newRow("through the key") << true << true << std::vector<int>{2, 4, 1, 3, 5};
-        QTest::newRow("through the key, reversed")
-            << true << false << std::vector<int>{5, 1, 3, 2, 4};
+        // Rows 1 to 5: "b", "a" marked, "B", "a", "c".
+        QTest::newRow("ascending") << true << std::vector<int>{2, 4, 1, 3, 5};
+        QTest::newRow("reversed") << false << std::vector<int>{5, 1, 3, 2, 4};
     }
     void sortOrderOnAnotherThread()
     {
-        QFETCH(bool, withKey);
         QFETCH(bool, ascending);
         QFETCH(std::vector<int>, order);
-        grid->setTable(column({"T", "b", "a!", "B", "a", "c"}));
-        if (withKey)
-            grid->setSortKey([](std::string_view text) {
-                return text.ends_with('!') ? text.substr(0, text.size() - 1) : text;
-            });
+        grid->setTable(column({"T", "b", "a\xA0", "B", "a", "c"}));
         QVERIFY(grid->canSort(0));
         QVERIFY(grid->nextSortAscending(0));
         const StringGrid* reader = grid;
@@ -233,7 +224,7 @@ private slots:
         std::thread worker([&] { computed = reader->sortOrder(0, ascending); });
         worker.join();
         QCOMPARE(computed, order);
-        QCOMPARE(grid->getCellEx(0, 2), std::string_view("a!")); // nothing moved yet
+        QCOMPARE(grid->getCellEx(0, 2), std::string_view("a\xA0")); // nothing moved yet
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(1, 3));
         grid->applySortOrder(0, ascending, computed);
         for (int r = 1; r <= 5; ++r)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's selection on its own: current cell, anchor, Shift-extend, clamping to new counts,
 // column moves, and the cells whose selected state a change flips.
-#include "controls/GridSelection.h"
+#include "core/GridSelection.h"
 
 #include <QTest>
 #include <algorithm>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "controls/GridSelection.h"
+#include "core/GridSelection.h"
 
 #include <algorithm>
 
