@@ -949,6 +949,37 @@ private slots:
         QTest::mouseRelease(port, Qt::LeftButton, {}, inPiet);
     }
 
+    // Drag-selecting beyond the bottom edge scrolls; the further beyond, the faster.
+    void autoScrollSpeedsUp_data()
+    {
+        QTest::addColumn<int>("rowsBeyond");
+        QTest::addColumn<int>("least");
+        QTest::addColumn<int>("most");
+        QTest::newRow("just below the edge") << 0 << 1 << 2;
+        QTest::newRow("ten rows below") << 10 << 100 << 300;
+    }
+    void autoScrollSpeedsUp()
+    {
+        QFETCH(int, rowsBeyond);
+        QFETCH(int, least);
+        QFETCH(int, most);
+        QByteArray many;
+        for (int i = 0; i < 5000; ++i)
+            many += "Leerling " + QByteArray::number(i) + "\r\n";
+        edit->setText(view(many));
+        QWidget* port = edit->viewport();
+        const int row = edit->fontMetrics().height();
+        QTest::mousePress(port, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseMove(port, QPoint(5, port->height() + 2 + rowsBeyond * row));
+        QScrollBar* bar = edit->verticalScrollBar();
+        // The first step of the scroll timer.
+        QTRY_VERIFY(bar->value() > 0);
+        QVERIFY2(bar->value() >= least && bar->value() <= most,
+                 qPrintable(QString::number(bar->value())));
+        QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(5, port->height() - 5));
+        QVERIFY(edit->textCursor().hasSelection());
+    }
+
     // The context menu has the items of a text box, with their shortcuts shown.
     void contextMenu()
     {
