@@ -267,10 +267,9 @@ void BM_FirstKeystroke(benchmark::State& state)
         sendKey(list, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         settle(list);
     }
-    state.PauseTiming();
+    // The list as the other benchmarks expect it.
     list->setText(bytes);
     settle(list);
-    state.ResumeTiming();
 }
 BENCHMARK(BM_FirstKeystroke)->Unit(benchmark::kMillisecond);
 

@@ -204,7 +204,8 @@ std::string_view ListText::record(Pos position, Pos length, std::string_view ins
     const std::string_view removed =
         std::string_view(bytes_).substr(static_cast<size_t>(position), static_cast<size_t>(length));
     if (grouping_ > 0 && groupStarted_) {
-        undo_.back().changes.push_back({position, std::string(removed), std::string(inserted)});
+        undo_.back().changes.push_back(
+            {position, std::string(removed), std::string(inserted), false, {}});
         return undo_.back().changes.back().removed;
     }
     if (mergeable_ && grouping_ == 0 && !undo_.empty() && undo_.back().kind == kind &&
@@ -229,7 +230,7 @@ std::string_view ListText::record(Pos position, Pos length, std::string_view ins
     }
     Step step;
     step.kind = kind;
-    step.changes.push_back({position, std::string(removed), std::string(inserted)});
+    step.changes.push_back({position, std::string(removed), std::string(inserted), false, {}});
     undo_.push_back(std::move(step));
     if (grouping_ > 0)
         groupStarted_ = true;
@@ -240,6 +241,8 @@ ListText::Edit ListText::replace(Pos position, Pos length, std::string_view inse
 {
     position = std::clamp<Pos>(position, 0, size());
     length = std::clamp<Pos>(length, 0, size() - position);
+    if (position == 0 && length == size() && length > 0 && kind == Kind::Other && grouping_ == 0)
+        return replaceWhole(inserted);
     const std::string_view removed = record(position, length, inserted, kind);
     mergeable_ = kind != Kind::Other && grouping_ == 0;
     const Pos lines = lineCount();
@@ -248,6 +251,38 @@ ListText::Edit ListText::replace(Pos position, Pos length, std::string_view inse
     return {position, removed,
             std::string_view(bytes_).substr(static_cast<size_t>(position), inserted.size()),
             lineCount() - lines};
+}
+
+// All of the text replaced, as after select all: the old bytes and their line starts move
+// into the undo step as they are.
+ListText::Edit ListText::replaceWhole(std::string_view inserted)
+{
+    redo_.clear();
+    mergeable_ = false;
+    const Pos lines = lineCount();
+    Change change;
+    change.whole = true;
+    change.inserted = std::string(inserted);
+    change.removed = std::move(bytes_);
+    change.starts = std::move(starts_);
+    bytes_ = std::string();
+    starts_.assign(1, 0);
+    anchor_ = caret_ = 0;
+    apply(0, 0, inserted);
+    anchor_ = caret_ = size();
+    Step step;
+    step.changes.push_back(std::move(change));
+    undo_.push_back(std::move(step));
+    return {0, undo_.back().changes.back().removed, bytes_, lineCount() - lines};
+}
+
+ListText::Edit ListText::swapWhole(Change& change)
+{
+    const Pos lines = lineCount();
+    bytes_.swap(change.removed);
+    starts_.swap(change.starts);
+    anchor_ = caret_ = size();
+    return {0, change.removed, bytes_, lineCount() - lines};
 }
 
 ListText::Edit ListText::replaceSelection(std::string_view inserted, Kind kind)
@@ -276,9 +311,13 @@ std::vector<ListText::Edit> ListText::undo()
         return {};
     redo_.push_back(std::move(undo_.back()));
     undo_.pop_back();
-    const Step& step = redo_.back();
+    Step& step = redo_.back();
     std::vector<Edit> edits;
     for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it) {
+        if (it->whole) {
+            edits.push_back(swapWhole(*it));
+            continue;
+        }
         const Pos lines = lineCount();
         apply(it->position, static_cast<Pos>(it->inserted.size()), it->removed);
         anchor_ = caret_ = snapped(it->position + static_cast<Pos>(it->removed.size()));
@@ -294,9 +333,13 @@ std::vector<ListText::Edit> ListText::redo()
         return {};
     undo_.push_back(std::move(redo_.back()));
     redo_.pop_back();
-    const Step& step = undo_.back();
+    Step& step = undo_.back();
     std::vector<Edit> edits;
-    for (const Change& change : step.changes) {
+    for (Change& change : step.changes) {
+        if (change.whole) {
+            edits.push_back(swapWhole(change));
+            continue;
+        }
         const Pos lines = lineCount();
         apply(change.position, static_cast<Pos>(change.removed.size()), change.inserted);
         anchor_ = caret_ = snapped(change.position + static_cast<Pos>(change.inserted.size()));

@@ -28,6 +28,10 @@ public:
         Pos position = 0;
         std::string removed;
         std::string inserted;
+        // A change of the whole text keeps the text that is not shown now, with its line
+        // starts, and swaps it in on undo and redo: no byte is copied.
+        bool whole = false;
+        std::vector<Pos> starts;
     };
     // The same, as views that stay valid until the next change.
     struct Edit {
@@ -96,6 +100,8 @@ private:
     };
 
     void apply(Pos position, Pos length, std::string_view inserted);
+    Edit replaceWhole(std::string_view inserted);
+    Edit swapWhole(Change& change);
     // Records the change about to be made; returns the removed bytes as kept for undo.
     std::string_view record(Pos position, Pos length, std::string_view inserted, Kind kind);
     bool breakEndsAt(Pos position) const;

@@ -308,6 +308,50 @@ private slots:
         QVERIFY(!text.canRedo());
     }
 
+    // Replacing the whole text (select all, then Delete or a paste) undoes and redoes whole,
+    // lines and all, and leaves the caret after the text it gives.
+    void wholeTextReplaced_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("inserted");
+        QTest::newRow("deleted") << QByteArray("Jan\r\nPiet\rKees\n") << QByteArray();
+        QTest::newRow("pasted over") << QByteArray("Jan\r\nPiet") << QByteArray("a\r\nb\r\n");
+    }
+    void wholeTextReplaced()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, inserted);
+        ListText text;
+        text.setText(start.toStdString());
+        text.select(0, text.size());
+        const ListText::Edit done = text.replaceSelection(inserted.toStdString(), Kind::Other);
+        QCOMPARE(q(done.removed), start);
+        QCOMPARE(q(done.inserted), inserted);
+        QCOMPARE(done.lineDelta, ListText::Pos(startsOf(inserted.toStdString()).size()) -
+                                     ListText::Pos(startsOf(start.toStdString()).size()));
+        QCOMPARE(q(text.bytes()), inserted);
+        QCOMPARE(startsIn(text), startsOf(text.bytes()));
+        for (int round = 0; round < 2; ++round) {
+            const auto undone = text.undo();
+            QCOMPARE(undone.size(), size_t(1));
+            QCOMPARE(q(undone.front().removed), inserted);
+            QCOMPARE(q(undone.front().inserted), start);
+            QCOMPARE(q(text.bytes()), start);
+            QCOMPARE(startsIn(text), startsOf(text.bytes()));
+            QCOMPARE(text.caret(), text.size());
+            QVERIFY(!text.hasSelection());
+            text.redo();
+            QCOMPARE(q(text.bytes()), inserted);
+            QCOMPARE(startsIn(text), startsOf(text.bytes()));
+        }
+        // Typing goes on in the new text.
+        act(text, 'x');
+        QCOMPARE(q(text.bytes()), inserted + "x");
+        text.undo();
+        text.undo();
+        QCOMPARE(q(text.bytes()), start);
+    }
+
     // The program's text and its added lines leave nothing to undo.
     void programChangesAreNotUndone()
     {
