@@ -49,6 +49,14 @@ QString shownOf(std::string_view bytes)
     return shown;
 }
 
+// The selected bytes.
+std::string_view selectionOf(const core::ListText& text)
+{
+    return std::string_view(text.bytes())
+        .substr(static_cast<size_t>(text.selectionStart()),
+                static_cast<size_t>(text.selectionEnd() - text.selectionStart()));
+}
+
 // The bytes of text that comes in from outside: folded, every kind of line break a CR LF.
 std::string bytesOfTyped(const QString& text)
 {
@@ -526,10 +534,9 @@ void ListEdit::insertFromMimeData(const QMimeData* source)
 
 QMimeData* ListEdit::createMimeDataFromSelection() const
 {
-    QString selected = textCursor().selectedText();
-    selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    // Decoded in one pass, each line break a "\n".
     auto* data = new QMimeData;
-    data->setText(selected);
+    data->setText(ListEditAccessible::textOf(selectionOf(text_)));
     return data;
 }
 
@@ -961,9 +968,7 @@ void ListEdit::setPrimarySelection() const
     QClipboard* clipboard = QApplication::clipboard();
     if (!text_.hasSelection() || !clipboard->supportsSelection())
         return;
-    clipboard->setText(
-        textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')),
-        QClipboard::Selection);
+    clipboard->setText(ListEditAccessible::textOf(selectionOf(text_)), QClipboard::Selection);
 }
 
 void ListEdit::deleteSelected()
