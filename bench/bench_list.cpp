@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The student list at scale: the transfer of every row of a large grid into the list (time,
 // and the list's memory per byte of list text), each editing operation in a 1,000,000-line
-// list (a keystroke, a paste of 1,000 lines, an undo, the caret to the end), each followed by
-// the repaint it causes, and saving the list next to one write(2) of its bytes.
+// list (a keystroke, the first keystroke after a new text, a paste of 1,000 lines, an undo,
+// the caret to the end, select all with Delete and its undo, copying it all), each followed
+// by the repaint it causes, a keystroke in one long wrapped line next to Qt's own plain-text
+// editor, and saving the list next to one write(2) of its bytes.
 //
 // Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians and
 // spread.
@@ -17,6 +19,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fcntl.h>
@@ -250,6 +253,137 @@ void BM_CaretToEnd(benchmark::State& state)
         state.SkipWithError("the caret did not reach the end");
 }
 BENCHMARK(BM_CaretToEnd)->Unit(benchmark::kMillisecond);
+
+// The first keystroke after a new list of 1,000,000 lines came in, as after a transfer.
+void BM_FirstKeystroke(benchmark::State& state)
+{
+    ListEdit* list = bigList().findChild<ListEdit*>("Memo");
+    const std::string bytes(list->bytes());
+    for (auto _ : state) {
+        state.PauseTiming();
+        list->setText(bytes);
+        putCaretInMiddle(list);
+        state.ResumeTiming();
+        sendKey(list, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        settle(list);
+    }
+    // The list as the other benchmarks expect it.
+    list->setText(bytes);
+    settle(list);
+}
+BENCHMARK(BM_FirstKeystroke)->Unit(benchmark::kMillisecond);
+
+// Select all and Delete in the 1,000,000-line list, and the undo that gives it all back.
+void BM_SelectAllDelete(benchmark::State& state)
+{
+    ListEdit* list = bigList().findChild<ListEdit*>("Memo");
+    for (auto _ : state) {
+        sendKey(list, Qt::Key_A, Qt::ControlModifier);
+        sendKey(list, Qt::Key_Delete, Qt::NoModifier);
+        settle(list);
+        state.PauseTiming();
+        list->undo();
+        settle(list);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SelectAllDelete)->Unit(benchmark::kMillisecond);
+
+void BM_UndoSelectAllDelete(benchmark::State& state)
+{
+    ListEdit* list = bigList().findChild<ListEdit*>("Memo");
+    for (auto _ : state) {
+        state.PauseTiming();
+        sendKey(list, Qt::Key_A, Qt::ControlModifier);
+        sendKey(list, Qt::Key_Delete, Qt::NoModifier);
+        settle(list);
+        state.ResumeTiming();
+        sendKey(list, Qt::Key_Z, Qt::ControlModifier);
+        settle(list);
+    }
+}
+BENCHMARK(BM_UndoSelectAllDelete)->Unit(benchmark::kMillisecond);
+
+// Select all and copy the 1,000,000-line list to the clipboard.
+void BM_CopyAll(benchmark::State& state)
+{
+    ListEdit* list = bigList().findChild<ListEdit*>("Memo");
+    for (auto _ : state) {
+        sendKey(list, Qt::Key_A, Qt::ControlModifier);
+        sendKey(list, Qt::Key_C, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents();
+    }
+    state.counters["copied"] = static_cast<double>(QGuiApplication::clipboard()->text().size());
+}
+BENCHMARK(BM_CopyAll)->Unit(benchmark::kMillisecond);
+
+// A keystroke at the end of one long line of names (1 kB, 10 kB, 100 kB), wrapped over many
+// rows, with its repaint; Qt's own plain-text editor with the same line in the same run.
+std::string longLine(int64_t bytes)
+{
+    std::string line;
+    for (int i = 0; static_cast<int64_t>(line.size()) < bytes; ++i)
+        line += core::mark("Voornaam" + std::to_string(i)) + core::mark("van der") +
+                core::mark("Achternaam") + ' ';
+    line.resize(static_cast<size_t>(bytes));
+    return line;
+}
+
+void BM_KeystrokeInLongLine(benchmark::State& state)
+{
+    ListEdit list;
+    list.resize(442, 420);
+    list.show();
+    list.setText(longLine(state.range(0)));
+    list.setFocus();
+    ListEdit::Cursor cursor = list.textCursor();
+    cursor.movePosition(QTextCursor::End);
+    list.setTextCursor(cursor);
+    settle(&list);
+    for (auto _ : state) {
+        sendKey(&list, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        settle(&list);
+        state.PauseTiming();
+        sendKey(&list, Qt::Key_Backspace, Qt::NoModifier);
+        settle(&list);
+        state.ResumeTiming();
+    }
+    if (list.verticalScrollBar()->value() == 0 && list.rowsOfLine(0) > 40)
+        state.SkipWithError("the caret's row is not in view");
+}
+BENCHMARK(BM_KeystrokeInLongLine)
+    ->Arg(1000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PlainTextKeystrokeInLongLine(benchmark::State& state)
+{
+    QPlainTextEdit edit;
+    edit.resize(442, 420);
+    edit.show();
+    edit.setPlainText(textcodec::decode(longLine(state.range(0))));
+    edit.setFocus();
+    edit.moveCursor(QTextCursor::End);
+    QCoreApplication::sendPostedEvents();
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(&edit, &press);
+        QCoreApplication::sendPostedEvents();
+        edit.viewport()->repaint();
+        state.PauseTiming();
+        QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QApplication::sendEvent(&edit, &back);
+        QCoreApplication::sendPostedEvents();
+        edit.viewport()->repaint();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PlainTextKeystrokeInLongLine)
+    ->Arg(1000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
 
 // Saving: the list's bytes written by the list writer, next to one write(2) of the same bytes
 // into a new file, alternately in the same run. The folder is the first of PLUVANA_BENCH_DIR

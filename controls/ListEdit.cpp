@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls/ListEdit.h"
 
+#include "controls/ListEditAccessible.h"
 #include "controls/TextCodec.h"
 #include "core/Cp1252.h"
 #include "core/Messages.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextBoundaryFinder>
@@ -46,6 +47,14 @@ QString shownOf(std::string_view bytes)
     }
     shown.truncate(out);
     return shown;
+}
+
+// The selected bytes.
+std::string_view selectionOf(const core::ListText& text)
+{
+    return std::string_view(text.bytes())
+        .substr(static_cast<size_t>(text.selectionStart()),
+                static_cast<size_t>(text.selectionEnd() - text.selectionStart()));
 }
 
 // The bytes of text that comes in from outside: folded, every kind of line break a CR LF.
@@ -80,14 +89,14 @@ void ListEdit::Lines::clear()
 
 void ListEdit::Lines::add(std::string_view line)
 {
-    const bool afterBreak = edit_.bytes_.empty() || edit_.bytes_.ends_with("\r\n");
-    const qsizetype end = edit_.size();
+    const std::string& bytes = edit_.text_.bytes();
+    const bool afterBreak = bytes.empty() || bytes.ends_with("\r\n");
     if (afterBreak) {
-        edit_.replace(end, 0, line, Record::None);
-        edit_.replace(edit_.size(), 0, "\r\n", Record::None);
+        edit_.text_.append(line);
+        edit_.text_.append("\r\n");
     } else {
-        edit_.replace(end, 0, "\r\n", Record::None);
-        edit_.replace(edit_.size(), 0, line, Record::None);
+        edit_.text_.append("\r\n");
+        edit_.text_.append(line);
     }
     // Like a whole new text, an added line cannot be undone; the caret stays where it was.
     edit_.programChanged();
@@ -168,143 +177,11 @@ bool ListEdit::Cursor::movePosition(QTextCursor::MoveOperation operation,
     return true;
 }
 
-// --- Assistive technology ----------------------------------------------------------------
-
-// The list for screen readers: its text with one character per byte (a CR LF reads as a
-// line break), the caret and the selection, and editing where the list may be changed.
-class ListEditAccessible : public QAccessibleWidget,
-                           public QAccessibleTextInterface,
-                           public QAccessibleEditableTextInterface {
-public:
-    explicit ListEditAccessible(ListEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText)
-    {
-    }
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        if (type == QAccessible::EditableTextInterface && !edit()->isReadOnly())
-            return static_cast<QAccessibleEditableTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.editable = !edit()->isReadOnly();
-        state.readOnly = edit()->isReadOnly();
-        state.multiLine = true;
-        state.selectableText = true;
-        return state;
-    }
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Value)
-            return textcodec::decode(edit()->bytes());
-        return QAccessibleWidget::text(kind);
-    }
-
-    // Text.
-    void selection(int index, int* start, int* end) const override
-    {
-        const ListEdit::Cursor cursor = edit()->textCursor();
-        *start = *end = 0;
-        if (index == 0 && cursor.hasSelection()) {
-            *start = static_cast<int>(cursor.selectionStart());
-            *end = static_cast<int>(cursor.selectionEnd());
-        }
-    }
-    int selectionCount() const override { return edit()->textCursor().hasSelection() ? 1 : 0; }
-    void addSelection(int start, int end) override { setSelection(0, start, end); }
-    void removeSelection(int index) override
-    {
-        if (index != 0)
-            return;
-        ListEdit::Cursor cursor = edit()->textCursor();
-        cursor.clearSelection();
-        edit()->setTextCursor(cursor);
-    }
-    void setSelection(int index, int start, int end) override
-    {
-        if (index != 0)
-            return;
-        ListEdit::Cursor cursor = edit()->textCursor();
-        cursor.setPosition(start);
-        cursor.setPosition(end, QTextCursor::KeepAnchor);
-        edit()->setTextCursor(cursor);
-    }
-    int cursorPosition() const override
-    {
-        return static_cast<int>(edit()->textCursor().position());
-    }
-    void setCursorPosition(int position) override
-    {
-        ListEdit::Cursor cursor = edit()->textCursor();
-        cursor.setPosition(position);
-        edit()->setTextCursor(cursor);
-        edit()->ensureCursorVisible();
-    }
-    QString text(int start, int end) const override
-    {
-        const std::string_view bytes = edit()->bytes();
-        start = std::clamp(start, 0, characterCount());
-        end = std::clamp(end, start, characterCount());
-        return textcodec::decode(
-            bytes.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
-    }
-    int characterCount() const override
-    {
-        return static_cast<int>(std::min<size_t>(edit()->bytes().size(), INT_MAX));
-    }
-    QRect characterRect(int offset) const override
-    {
-        const QRect local = edit()->characterRect(offset);
-        if (local.isEmpty())
-            return {};
-        return QRect(edit()->viewport()->mapToGlobal(local.topLeft()), local.size());
-    }
-    int offsetAtPoint(const QPoint& point) const override
-    {
-        return static_cast<int>(edit()->positionAt(edit()->viewport()->mapFromGlobal(point)));
-    }
-    void scrollToSubstring(int start, int) override { setCursorPosition(start); }
-    QString attributes(int offset, int* start, int* end) const override
-    {
-        *start = *end = offset;
-        return {};
-    }
-
-    // Editing: what comes in is folded as typed text is.
-    void deleteText(int start, int end) override { replaceText(start, end, {}); }
-    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
-    void replaceText(int start, int end, const QString& text) override
-    {
-        setSelection(0, start, end);
-        edit()->replaceSelection(text);
-    }
-
-private:
-    ListEdit* edit() const { return static_cast<ListEdit*>(widget()); }
-};
-
-static QAccessibleInterface* accessibleListEdit(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("ListEdit") && object && object->isWidgetType())
-        return new ListEditAccessible(static_cast<ListEdit*>(object));
-    return nullptr;
-}
-
 // --- The control -------------------------------------------------------------------------
 
 ListEdit::ListEdit(QWidget* parent) : QAbstractScrollArea(parent)
 {
-    static const bool accessible = [] {
-        QAccessible::installFactory(accessibleListEdit);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    ListEditAccessible::install();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
@@ -322,25 +199,27 @@ ListEdit::~ListEdit() = default;
 
 std::string ListEdit::text() const
 {
-    return bytes_;
+    return text_.bytes();
 }
 
 void ListEdit::setText(std::string_view bytes)
 {
-    bytes_.clear();
-    bytes_.shrink_to_fit();
-    starts_.assign(1, 0);
-    starts_.shrink_to_fit();
-    anchor_ = caret_ = 0;
+    text_.setText(bytes);
     topLine_ = 0;
-    replace(0, 0, bytes, Record::None);
+    topRow_ = 0;
+    resetRows();
     programChanged();
     verticalScrollBar()->setValue(0);
+    if (announcing()) {
+        QAccessibleTextUpdateEvent update(this, 0, QString(),
+                                          ListEditAccessible::textOf(text_.bytes()));
+        send(&update);
+    }
 }
 
 QString ListEdit::displayText() const
 {
-    return shownOf(bytes_);
+    return shownOf(text_.bytes());
 }
 
 int ListEdit::rowsOfLine(qsizetype line) const
@@ -373,8 +252,9 @@ void ListEdit::setReadOnly(bool readOnly)
 
 void ListEdit::setTextCursor(const Cursor& cursor)
 {
-    anchor_ = snapped(cursor.anchor());
-    caret_ = snapped(cursor.position());
+    text_.select(cursor.anchor(), cursor.position());
+    text_.closeStep();
+    announceCaret();
     wantedX_ = -1;
     updateScrollRange();
     restartBlink();
@@ -386,9 +266,9 @@ void ListEdit::replaceSelection(const QString& text)
     if (readOnly_)
         return;
     if (text.isEmpty())
-        removeSelection();
+        removeSelection(core::ListText::Kind::Other);
     else
-        insertTyped(text);
+        insertTyped(text, core::ListText::Kind::Other);
     changed();
 }
 
@@ -398,7 +278,7 @@ QRect ListEdit::characterRect(qsizetype position) const
     const qsizetype line = lineOf(position);
     if (line < topLine_)
         return {};
-    int y = kMargin;
+    int y = kMargin - topRowShown() * rowHeight();
     for (qsizetype l = topLine_; l < line; ++l) {
         if (y > viewport()->height())
             return {};
@@ -421,158 +301,89 @@ void ListEdit::clear()
 
 void ListEdit::selectAll()
 {
-    anchor_ = 0;
-    caret_ = size();
+    text_.select(0, size());
+    announceCaret();
+    setPrimarySelection();
     restartBlink();
     viewport()->update();
 }
 
-// --- Lines and positions -----------------------------------------------------------------
+// --- Positions ---------------------------------------------------------------------------
 
-qsizetype ListEdit::lineOf(qsizetype position) const
+void ListEdit::announce(const core::ListText::Edit& edit)
 {
-    const auto it = std::upper_bound(starts_.begin(), starts_.end(), position);
-    return static_cast<qsizetype>(it - starts_.begin()) - 1;
+    if (!announcing())
+        return;
+    const int at = characterOffset(edit.position);
+    if (edit.removed.empty()) {
+        QAccessibleTextInsertEvent inserted(this, at, ListEditAccessible::textOf(edit.inserted));
+        send(&inserted);
+    } else if (edit.inserted.empty()) {
+        QAccessibleTextRemoveEvent removed(this, at, ListEditAccessible::textOf(edit.removed));
+        send(&removed);
+    } else {
+        QAccessibleTextUpdateEvent updated(this, at, ListEditAccessible::textOf(edit.removed),
+                                           ListEditAccessible::textOf(edit.inserted));
+        send(&updated);
+    }
 }
 
-qsizetype ListEdit::lineEnd(qsizetype line) const
+void ListEdit::announceCaret()
 {
-    if (line + 1 >= lineCount())
-        return size();
-    const qsizetype next = lineStart(line + 1);
-    const bool crLf = next >= 2 && bytes_[static_cast<size_t>(next - 1)] == '\n' &&
-                      bytes_[static_cast<size_t>(next - 2)] == '\r';
-    return next - (crLf ? 2 : 1);
+    if (caret() == announcedCaret_ && anchor() == announcedAnchor_)
+        return;
+    const bool hadSelection = announcedCaret_ != announcedAnchor_;
+    announcedCaret_ = caret();
+    announcedAnchor_ = anchor();
+    if (!announcing())
+        return;
+    const int at = characterOffset(caret());
+    if (hadSelection || text_.hasSelection()) {
+        QAccessibleTextSelectionEvent selection(this, characterOffset(text_.selectionStart()),
+                                                characterOffset(text_.selectionEnd()));
+        selection.setCursorPosition(at);
+        send(&selection);
+    }
+    QAccessibleTextCursorEvent moved(this, at);
+    send(&moved);
 }
 
-bool ListEdit::breakEndsAt(qsizetype position) const
+int ListEdit::characterOffset(qsizetype position) const
 {
-    if (position <= 0)
-        return false;
-    const char before = bytes_[static_cast<size_t>(position - 1)];
-    if (before == '\n')
-        return true;
-    return before == '\r' && (position == size() || bytes_[static_cast<size_t>(position)] != '\n');
-}
-
-qsizetype ListEdit::snapped(qsizetype position) const
-{
-    position = std::clamp<qsizetype>(position, 0, size());
-    if (position > 0 && position < size() && bytes_[static_cast<size_t>(position - 1)] == '\r' &&
-        bytes_[static_cast<size_t>(position)] == '\n')
-        --position;
-    return position;
-}
-
-qsizetype ListEdit::nextPosition(qsizetype position) const
-{
-    if (position >= size())
-        return size();
-    const qsizetype line = lineOf(position);
-    if (position == lineEnd(line) && line + 1 < lineCount())
-        return lineStart(line + 1);
-    return position + 1;
-}
-
-qsizetype ListEdit::previousPosition(qsizetype position) const
-{
-    if (position <= 0)
-        return 0;
-    const qsizetype line = lineOf(position);
-    if (position == lineStart(line) && line > 0)
-        return lineEnd(line - 1);
-    return position - 1;
+    return static_cast<int>(std::min<qsizetype>(position - text_.crLfBefore(position), INT_MAX));
 }
 
 // --- Changes -----------------------------------------------------------------------------
 
-// Every change of the bytes comes here. The line starts before the change and after it stay
-// (shifted); only the breaks that can end within the changed stretch, or right after it,
-// are found anew, since a CR and an LF that come to stand side by side become one break.
-void ListEdit::replace(qsizetype position, qsizetype length, std::string_view inserted,
-                       Record record)
+// Every change by the user comes here: the bytes change, the layouts of the lines are laid
+// out anew and assistive technology hears of it.
+void ListEdit::edit(qsizetype position, qsizetype length, const std::string& inserted,
+                    core::ListText::Kind kind)
 {
-    const qsizetype added = static_cast<qsizetype>(inserted.size());
-    if (record != Record::None) {
-        Step step;
-        step.position = position;
-        step.removed = bytes_.substr(static_cast<size_t>(position), static_cast<size_t>(length));
-        step.inserted = inserted;
-        step.anchorBefore = anchor_;
-        step.caretBefore = caret_;
-        step.typing = record == Record::Typing;
-        const bool joins =
-            step.typing && length == 0 && !undo_.empty() && undo_.back().typing &&
-            undo_.back().position + static_cast<qsizetype>(undo_.back().inserted.size()) ==
-                position &&
-            inserted != "\r\n";
-        if (joins)
-            undo_.back().inserted.append(inserted);
-        else
-            undo_.push_back(std::move(step));
-        redo_.clear();
-    }
-
-    const qsizetype oldEnd = position + length;
-    if (length == 0 && position == size()) {
-        // Added at the end, as the program adds lines: only new starts can follow.
-        bytes_.append(inserted);
-        if (position > 0 && starts_.back() == position && !breakEndsAt(position))
-            starts_.pop_back();
-        for (qsizetype s = position + 1; s <= size(); ++s) {
-            const char c = bytes_[static_cast<size_t>(s - 1)];
-            if ((c == '\r' || c == '\n') && breakEndsAt(s))
-                starts_.push_back(s);
-        }
-        return;
-    }
-    bytes_.replace(static_cast<size_t>(position), static_cast<size_t>(length), inserted);
-
-    // Starts in [position, oldEnd + 1] are found anew; the later ones move by the difference.
-    const auto first = std::lower_bound(starts_.begin() + 1, starts_.end(), position);
-    const auto last = std::upper_bound(first, starts_.end(), oldEnd + 1);
-    const qsizetype delta = added - length;
-    if (delta != 0)
-        for (auto it = last; it != starts_.end(); ++it)
-            *it += delta;
-    std::vector<qsizetype> found;
-    const qsizetype scanEnd = std::min(position + added + 1, size());
-    for (qsizetype s = std::max<qsizetype>(position, 1); s <= scanEnd; ++s) {
-        const char c = bytes_[static_cast<size_t>(s - 1)];
-        if ((c == '\r' || c == '\n') && breakEndsAt(s))
-            found.push_back(s);
-    }
-    const auto firstIndex = first - starts_.begin();
-    const auto lastIndex = last - starts_.begin();
-    const auto common =
-        std::min<std::ptrdiff_t>(lastIndex - firstIndex, static_cast<std::ptrdiff_t>(found.size()));
-    std::copy_n(found.begin(), common, starts_.begin() + firstIndex);
-    if (static_cast<std::ptrdiff_t>(found.size()) > common)
-        starts_.insert(starts_.begin() + firstIndex + common, found.begin() + common, found.end());
-    else
-        starts_.erase(starts_.begin() + firstIndex + common, starts_.begin() + lastIndex);
-
-    // The caret and the anchor follow the bytes they stood by.
-    const auto follow = [&](qsizetype& p) {
-        if (p > oldEnd || (p == oldEnd && length > 0))
-            p += delta;
-        else if (p > position)
-            p = position;
-    };
-    follow(anchor_);
-    follow(caret_);
+    const core::ListText::Edit done = text_.replace(position, length, inserted, kind);
+    forgetLayouts();
+    linesEdited(done);
     if (topLine_ >= lineCount())
         topLine_ = lineCount() - 1;
+    announce(done);
 }
 
 // After a change by the program: nothing to undo, and the view follows at the next turn of
 // the event loop, so that many added lines cost one update.
 void ListEdit::programChanged()
 {
-    undo_.clear();
-    redo_.clear();
-    anchor_ = snapped(anchor_);
-    caret_ = snapped(caret_);
+    forgetLayouts();
+    if (rows_.empty() || static_cast<qsizetype>(rows_.size()) > lineCount()) {
+        resetRows();
+    } else {
+        // Lines added at the end: the last line known may have grown.
+        totalRows_ += 1 - rowsCounted(static_cast<qsizetype>(rows_.size()) - 1);
+        rows_.back() = 0;
+        totalRows_ += lineCount() - static_cast<qsizetype>(rows_.size());
+        rows_.resize(static_cast<size_t>(lineCount()), 0);
+    }
+    if (topLine_ >= lineCount())
+        topLine_ = lineCount() - 1;
     rangeStale_ = true;
     if (!refreshPosted_) {
         refreshPosted_ = true;
@@ -591,10 +402,7 @@ void ListEdit::programChanged()
 // After a change by the user: the caret in view at once.
 void ListEdit::changed()
 {
-    if (QAccessible::isActive()) {
-        QAccessibleTextCursorEvent moved(this, static_cast<int>(caret_));
-        QAccessible::updateAccessibility(&moved);
-    }
+    announceCaret();
     wantedX_ = -1;
     updateScrollRange();
     ensureCursorVisible();
@@ -602,26 +410,22 @@ void ListEdit::changed()
     viewport()->update();
 }
 
-void ListEdit::removeSelection()
+void ListEdit::removeSelection(core::ListText::Kind kind)
 {
-    if (anchor_ == caret_)
+    if (!text_.hasSelection())
         return;
-    const qsizetype start = std::min(anchor_, caret_);
-    replace(start, std::abs(caret_ - anchor_), {}, Record::Step);
-    anchor_ = caret_ = start;
+    edit(text_.selectionStart(), text_.selectionEnd() - text_.selectionStart(), {}, kind);
 }
 
-void ListEdit::insertTyped(const QString& text)
+void ListEdit::insertTyped(const QString& text, core::ListText::Kind kind)
 {
     if (readOnly_)
         return;
     // The text takes the selection's place in one step, as one undo gives it back.
     const std::string bytes = bytesOfTyped(text);
-    const qsizetype at = std::min(anchor_, caret_);
-    const qsizetype length = std::abs(caret_ - anchor_);
-    const bool typed = length == 0 && bytes.size() == 1;
-    replace(at, length, bytes, typed ? Record::Typing : Record::Step);
-    anchor_ = caret_ = at + static_cast<qsizetype>(bytes.size());
+    if (bytes == "\r\n" && kind == core::ListText::Kind::Typing)
+        kind = core::ListText::Kind::Other; // a new line ends a run of typing
+    edit(text_.selectionStart(), text_.selectionEnd() - text_.selectionStart(), bytes, kind);
     changed();
 }
 
@@ -629,12 +433,14 @@ void ListEdit::deleteBackward(QTextCursor::MoveOperation unit)
 {
     if (readOnly_)
         return;
-    if (anchor_ == caret_) {
-        const qsizetype from = unit == QTextCursor::PreviousWord ? wordBoundary(caret_, false)
-                                                                 : previousPosition(caret_);
-        anchor_ = from;
+    if (text_.hasSelection()) {
+        removeSelection(core::ListText::Kind::Other);
+    } else {
+        const qsizetype from = unit == QTextCursor::PreviousWord ? wordBoundary(caret(), false)
+                                                                 : previousPosition(caret());
+        if (from < caret())
+            edit(from, caret() - from, {}, core::ListText::Kind::Backspace);
     }
-    removeSelection();
     changed();
 }
 
@@ -642,56 +448,64 @@ void ListEdit::deleteForward(QTextCursor::MoveOperation unit)
 {
     if (readOnly_)
         return;
-    if (anchor_ == caret_) {
+    if (text_.hasSelection()) {
+        removeSelection(core::ListText::Kind::Other);
+    } else {
         const qsizetype to =
-            unit == QTextCursor::NextWord ? wordBoundary(caret_, true) : nextPosition(caret_);
-        anchor_ = to;
+            unit == QTextCursor::NextWord ? wordBoundary(caret(), true) : nextPosition(caret());
+        if (to > caret())
+            edit(caret(), to - caret(), {}, core::ListText::Kind::Delete);
     }
-    removeSelection();
     changed();
 }
 
 void ListEdit::undo()
 {
-    if (undo_.empty())
+    if (!text_.canUndo())
         return;
-    Step step = std::move(undo_.back());
-    undo_.pop_back();
-    replace(step.position, static_cast<qsizetype>(step.inserted.size()), step.removed,
-            Record::None);
-    anchor_ = step.anchorBefore;
-    caret_ = step.caretBefore;
-    step.typing = false;
-    redo_.push_back(std::move(step));
+    const std::vector<core::ListText::Edit> edits = text_.undo();
+    for (const core::ListText::Edit& done : edits)
+        announce(done);
+    forgetLayouts();
+    if (edits.size() == 1)
+        linesEdited(edits.front());
+    else
+        resetRows();
+    if (topLine_ >= lineCount())
+        topLine_ = lineCount() - 1;
     changed();
 }
 
 void ListEdit::redo()
 {
-    if (redo_.empty())
+    if (!text_.canRedo())
         return;
-    Step step = std::move(redo_.back());
-    redo_.pop_back();
-    replace(step.position, static_cast<qsizetype>(step.removed.size()), step.inserted,
-            Record::None);
-    anchor_ = caret_ = step.position + static_cast<qsizetype>(step.inserted.size());
-    undo_.push_back(std::move(step));
+    const std::vector<core::ListText::Edit> edits = text_.redo();
+    for (const core::ListText::Edit& done : edits)
+        announce(done);
+    forgetLayouts();
+    if (edits.size() == 1)
+        linesEdited(edits.front());
+    else
+        resetRows();
+    if (topLine_ >= lineCount())
+        topLine_ = lineCount() - 1;
     changed();
 }
 
 void ListEdit::copy()
 {
-    if (anchor_ == caret_)
+    if (!text_.hasSelection())
         return;
     QApplication::clipboard()->setMimeData(createMimeDataFromSelection());
 }
 
 void ListEdit::cut()
 {
-    if (readOnly_ || anchor_ == caret_)
+    if (readOnly_ || !text_.hasSelection())
         return;
     copy();
-    removeSelection();
+    removeSelection(core::ListText::Kind::Other);
     changed();
 }
 
@@ -715,15 +529,14 @@ void ListEdit::insertFromMimeData(const QMimeData* source)
     if (readOnly_ || !source || !source->hasText())
         return;
     // Inserted as plain text, so that every line break pasted stays one, a final one too.
-    insertTyped(source->text());
+    insertTyped(source->text(), core::ListText::Kind::Other);
 }
 
 QMimeData* ListEdit::createMimeDataFromSelection() const
 {
-    QString selected = textCursor().selectedText();
-    selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    // Decoded in one pass, each line break a "\n".
     auto* data = new QMimeData;
-    data->setText(selected);
+    data->setText(ListEditAccessible::textOf(selectionOf(text_)));
     return data;
 }
 
@@ -731,9 +544,11 @@ QMimeData* ListEdit::createMimeDataFromSelection() const
 
 void ListEdit::moveCaret(qsizetype position, bool keepAnchor, bool keepColumn)
 {
-    caret_ = snapped(position);
-    if (!keepAnchor)
-        anchor_ = caret_;
+    text_.select(keepAnchor ? anchor() : position, position);
+    text_.closeStep();
+    announceCaret();
+    if (keepAnchor)
+        setPrimarySelection();
     if (!keepColumn)
         wantedX_ = -1;
     ensureCursorVisible();
@@ -821,7 +636,7 @@ bool ListEdit::navigate(QKeyEvent* event)
     const auto is = [event](QKeySequence::StandardKey key) {
         return event->matches(key);
     };
-    const qsizetype p = caret_;
+    const qsizetype p = caret();
     qsizetype to = -1;
     bool keep = false;
     bool keepColumn = false;
@@ -837,9 +652,9 @@ bool ListEdit::navigate(QKeyEvent* event)
         return 0;
     };
     if (pick(QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar))
-        to = (!keep && anchor_ != caret_) ? std::max(anchor_, caret_) : nextPosition(p);
+        to = (!keep && text_.hasSelection()) ? text_.selectionEnd() : nextPosition(p);
     else if (pick(QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar))
-        to = (!keep && anchor_ != caret_) ? std::min(anchor_, caret_) : previousPosition(p);
+        to = (!keep && text_.hasSelection()) ? text_.selectionStart() : previousPosition(p);
     else if (pick(QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord))
         to = wordBoundary(p, true);
     else if (pick(QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord))
@@ -868,9 +683,9 @@ bool ListEdit::navigate(QKeyEvent* event)
         return false;
     // A page up or down scrolls the view by the same page.
     if (is(QKeySequence::MoveToNextPage) || is(QKeySequence::SelectNextPage))
-        setTopLine(std::min<qsizetype>(topLine_ + page, verticalScrollBar()->maximum()));
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + page);
     else if (is(QKeySequence::MoveToPreviousPage) || is(QKeySequence::SelectPreviousPage))
-        setTopLine(topLine_ - page);
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - page);
     if (keepColumn && wantedX_ < 0) {
         const qsizetype line = lineOf(p);
         const auto layout = layoutOf(line);
@@ -931,7 +746,7 @@ void ListEdit::keyPressEvent(QKeyEvent* event)
         deleteForward(QTextCursor::NextCharacter);
     } else if (event->matches(QKeySequence::InsertParagraphSeparator) ||
                event->matches(QKeySequence::InsertLineSeparator)) {
-        insertTyped(QString(QChar::ParagraphSeparator));
+        insertTyped(QString(QChar::ParagraphSeparator), core::ListText::Kind::Other);
     } else {
         // Tab moves on to the next control, as in the rest of the window; it is never typed.
         if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
@@ -945,7 +760,7 @@ void ListEdit::keyPressEvent(QKeyEvent* event)
             event->ignore();
             return;
         }
-        insertTyped(text);
+        insertTyped(text, core::ListText::Kind::Typing);
     }
     event->accept();
 }
@@ -958,15 +773,14 @@ void ListEdit::inputMethodEvent(QInputMethodEvent* event)
     }
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
         if (event->replacementLength() > 0 || event->replacementStart() != 0) {
-            const qsizetype start = snapped(caret_ + event->replacementStart());
+            const qsizetype start = snapped(caret() + event->replacementStart());
             const qsizetype end = snapped(start + event->replacementLength());
-            anchor_ = start;
-            caret_ = end;
+            text_.select(start, end);
         }
         if (event->commitString().isEmpty())
-            removeSelection();
+            removeSelection(core::ListText::Kind::Other);
         else
-            insertTyped(event->commitString());
+            insertTyped(event->commitString(), core::ListText::Kind::Other);
     }
     preedit_ = textcodec::fold(event->preeditString());
     preeditCaret_ = static_cast<int>(preedit_.size());
@@ -979,7 +793,7 @@ void ListEdit::inputMethodEvent(QInputMethodEvent* event)
 
 QVariant ListEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    const qsizetype line = lineOf(caret_);
+    const qsizetype line = lineOf(caret());
     switch (query) {
     case Qt::ImEnabled:
         return !readOnly_;
@@ -988,14 +802,14 @@ QVariant ListEdit::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImFont:
         return font();
     case Qt::ImCursorPosition:
-        return static_cast<int>(caret_ - lineStart(line));
+        return static_cast<int>(caret() - lineStart(line));
     case Qt::ImAnchorPosition:
-        return static_cast<int>(std::clamp(anchor_, lineStart(line), lineEnd(line)) -
+        return static_cast<int>(std::clamp(anchor(), lineStart(line), lineEnd(line)) -
                                 lineStart(line));
     case Qt::ImSurroundingText:
-        return textcodec::decode(
-            std::string_view(bytes_).substr(static_cast<size_t>(lineStart(line)),
-                                            static_cast<size_t>(lineEnd(line) - lineStart(line))));
+        return textcodec::decode(std::string_view(text_.bytes())
+                                     .substr(static_cast<size_t>(lineStart(line)),
+                                             static_cast<size_t>(lineEnd(line) - lineStart(line))));
     case Qt::ImCurrentSelection:
         return textCursor().selectedText();
     case Qt::ImHints:
@@ -1009,13 +823,39 @@ QVariant ListEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 
 void ListEdit::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
+        // The primary selection comes in where the middle button was pressed.
+        const QMimeData* primary = QApplication::clipboard()->mimeData(QClipboard::Selection);
+        if (!readOnly_ && primary && canInsertFromMimeData(primary)) {
+            moveCaret(positionAt(event->position().toPoint()), false);
+            insertFromMimeData(primary);
+        }
+        event->accept();
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
     }
     const qsizetype at = positionAt(event->position().toPoint());
-    const qsizetype start = std::min(anchor_, caret_);
-    const qsizetype end = std::max(anchor_, caret_);
+    if (tripleClick_.isActive() &&
+        (event->position().toPoint() - tripleClickPoint_).manhattanLength() <
+            QApplication::startDragDistance()) {
+        // A third click selects the whole line; a drag on extends it by lines.
+        tripleClick_.stop();
+        std::tie(unitStart_, unitEnd_) = lineAround(at);
+        selectUnit_ = Unit::Line;
+        selecting_ = true;
+        text_.select(unitStart_, unitEnd_);
+        text_.closeStep();
+        announceCaret();
+        restartBlink();
+        viewport()->update();
+        return;
+    }
+    selectUnit_ = Unit::Character;
+    const qsizetype start = text_.selectionStart();
+    const qsizetype end = text_.selectionEnd();
     if (start != end && at >= start && at < end && !(event->modifiers() & Qt::ShiftModifier)) {
         // Perhaps the start of a drag of the selected text.
         mayDrag_ = true;
@@ -1039,7 +879,7 @@ void ListEdit::mouseMoveEvent(QMouseEvent* event)
     if (!selecting_ || !(event->buttons() & Qt::LeftButton))
         return;
     autoScroll(point);
-    caret_ = positionAt(point);
+    selectTo(positionAt(point));
     wantedX_ = -1;
     restartBlink();
     viewport()->update();
@@ -1054,10 +894,7 @@ void ListEdit::mouseReleaseEvent(QMouseEvent* event)
     }
     selecting_ = false;
     scrollTimer_.stop();
-    if (anchor_ != caret_ && QApplication::clipboard()->supportsSelection())
-        QApplication::clipboard()->setText(
-            textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')),
-            QClipboard::Selection);
+    setPrimarySelection();
 }
 
 void ListEdit::mouseDoubleClickEvent(QMouseEvent* event)
@@ -1065,29 +902,81 @@ void ListEdit::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const qsizetype at = positionAt(event->position().toPoint());
-    const qsizetype line = lineOf(at);
+    std::tie(unitStart_, unitEnd_) = wordAround(at);
+    text_.select(unitStart_, unitEnd_);
+    text_.closeStep();
+    announceCaret();
+    // Dragging on from here extends the selection by whole words; a third click soon after
+    // selects the line.
+    selectUnit_ = Unit::Word;
+    selecting_ = true;
+    mayDrag_ = false;
+    tripleClickPoint_ = event->position().toPoint();
+    tripleClick_.start(QApplication::doubleClickInterval(), this);
+    restartBlink();
+    viewport()->update();
+}
+
+std::pair<qsizetype, qsizetype> ListEdit::wordAround(qsizetype position) const
+{
+    const qsizetype line = lineOf(position);
     const qsizetype start = lineStart(line);
-    const QString shown = textcodec::decode(std::string_view(bytes_).substr(
-        static_cast<size_t>(start), static_cast<size_t>(lineEnd(line) - start)));
+    const QString shown = textcodec::decode(
+        std::string_view(text_.bytes())
+            .substr(static_cast<size_t>(start), static_cast<size_t>(lineEnd(line) - start)));
     QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
-    words.setPosition(static_cast<qsizetype>(at - start));
-    qsizetype from = at - start;
-    qsizetype to = at - start;
+    words.setPosition(static_cast<qsizetype>(position - start));
+    qsizetype from = position - start;
+    qsizetype to = position - start;
     if (!words.isAtBoundary() || (words.boundaryReasons() & QTextBoundaryFinder::StartOfItem)) {
         if (!words.isAtBoundary())
             from = words.toPreviousBoundary();
-        words.setPosition(at - start);
+        words.setPosition(position - start);
         to = words.toNextBoundary();
         if (to < 0)
             to = shown.size();
         if (from < 0)
             from = 0;
     }
-    anchor_ = start + from;
-    caret_ = start + to;
-    selecting_ = false;
-    restartBlink();
-    viewport()->update();
+    return {start + from, start + to};
+}
+
+std::pair<qsizetype, qsizetype> ListEdit::lineAround(qsizetype position) const
+{
+    const qsizetype line = lineOf(position);
+    return {lineStart(line), nextPosition(lineEnd(line))};
+}
+
+void ListEdit::selectTo(qsizetype position)
+{
+    if (selectUnit_ == Unit::Character) {
+        text_.select(anchor(), position);
+    } else {
+        const auto [from, to] =
+            selectUnit_ == Unit::Word ? wordAround(position) : lineAround(position);
+        if (position < unitStart_)
+            text_.select(unitEnd_, from);
+        else
+            text_.select(unitStart_, std::max(to, unitEnd_));
+    }
+    text_.closeStep();
+    announceCaret();
+}
+
+void ListEdit::setPrimarySelection() const
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!text_.hasSelection() || !clipboard->supportsSelection())
+        return;
+    clipboard->setText(ListEditAccessible::textOf(selectionOf(text_)), QClipboard::Selection);
+}
+
+void ListEdit::deleteSelected()
+{
+    if (readOnly_ || !text_.hasSelection())
+        return;
+    removeSelection(core::ListText::Kind::Other);
+    changed();
 }
 
 void ListEdit::autoScroll(const QPoint& point)
@@ -1131,10 +1020,18 @@ void ListEdit::timerEvent(QTimerEvent* event)
     if (event->timerId() == blink_.timerId()) {
         caretOn_ = !caretOn_;
         viewport()->update(caretRect().adjusted(-2, -2, 2, 2));
+    } else if (event->timerId() == tripleClick_.timerId()) {
+        tripleClick_.stop();
     } else if (event->timerId() == scrollTimer_.timerId()) {
+        // The further the pointer is beyond the edge, the faster the list scrolls: one line
+        // a step just outside, the square of the distance in rows further away.
+        const int beyond =
+            scrollPoint_.y() < 0 ? -scrollPoint_.y() : scrollPoint_.y() - viewport()->height();
+        const int rows = std::clamp(beyond / rowHeight() + 1, 1, 1000);
+        const int lines = rows * rows;
         QScrollBar* bar = verticalScrollBar();
-        bar->setValue(bar->value() + (scrollPoint_.y() < 0 ? -1 : 1));
-        caret_ = positionAt(scrollPoint_);
+        bar->setValue(bar->value() + (scrollPoint_.y() < 0 ? -lines : lines));
+        selectTo(positionAt(scrollPoint_));
         viewport()->update();
     } else {
         QAbstractScrollArea::timerEvent(event);
@@ -1144,11 +1041,13 @@ void ListEdit::timerEvent(QTimerEvent* event)
 void ListEdit::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
-    const bool selected = anchor_ != caret_;
+    const bool selected = text_.hasSelection();
     const auto add = [&](const QString& text, QKeySequence::StandardKey key, bool enabled,
                          void (ListEdit::*slot)()) {
         QAction* action = menu.addAction(text, this, slot);
         action->setShortcut(key);
+        // The shortcut's text shows beside the item, as in any text box's menu.
+        action->setShortcutVisibleInContextMenu(true);
         action->setEnabled(enabled);
     };
     add(QString::fromUtf8(msg::kMenuUndo), QKeySequence::Undo, !readOnly_ && isUndoAvailable(),
@@ -1162,6 +1061,8 @@ void ListEdit::contextMenuEvent(QContextMenuEvent* event)
     const QMimeData* clip = QApplication::clipboard()->mimeData();
     add(QString::fromUtf8(msg::kMenuPaste), QKeySequence::Paste,
         !readOnly_ && clip && canInsertFromMimeData(clip), &ListEdit::paste);
+    add(QString::fromUtf8(msg::kMenuDelete), QKeySequence::Delete, !readOnly_ && selected,
+        &ListEdit::deleteSelected);
     menu.addSeparator();
     add(QString::fromUtf8(msg::kMenuSelectAll), QKeySequence::SelectAll, size() > 0,
         &ListEdit::selectAll);
@@ -1174,18 +1075,17 @@ void ListEdit::startDrag()
 {
     auto* drag = new QDrag(this);
     drag->setMimeData(createMimeDataFromSelection());
-    const qsizetype start = std::min(anchor_, caret_);
-    const qsizetype length = std::abs(caret_ - anchor_);
+    const qsizetype start = text_.selectionStart();
+    const qsizetype length = text_.selectionEnd() - start;
     const Qt::DropActions actions = readOnly_ ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction;
     const std::string dragged =
-        bytes_.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+        text_.bytes().substr(static_cast<size_t>(start), static_cast<size_t>(length));
     if (drag->exec(actions, Qt::MoveAction) == Qt::MoveAction && drag->target() &&
         drag->target() != viewport() && drag->target() != this && !readOnly_ &&
-        std::string_view(bytes_).substr(static_cast<size_t>(start), dragged.size()) == dragged) {
+        std::string_view(text_.bytes()).substr(static_cast<size_t>(start), dragged.size()) ==
+            dragged) {
         // Moved to another control: the text leaves this one.
-        anchor_ = start;
-        caret_ = start + length;
-        removeSelection();
+        edit(start, length, {}, core::ListText::Kind::Other);
         changed();
     }
 }
@@ -1208,7 +1108,7 @@ void ListEdit::dragMoveEvent(QDragMoveEvent* event)
     }
     const qsizetype at = positionAt(event->position().toPoint());
     const bool intoOwnSelection = (event->source() == this || event->source() == viewport()) &&
-                                  at > std::min(anchor_, caret_) && at < std::max(anchor_, caret_);
+                                  at > text_.selectionStart() && at < text_.selectionEnd();
     if (intoOwnSelection) {
         event->ignore();
         dropCaret_ = -1;
@@ -1234,23 +1134,25 @@ void ListEdit::dropEvent(QDropEvent* event)
     }
     qsizetype at = positionAt(event->position().toPoint());
     const bool own = event->source() == this || event->source() == viewport();
-    const qsizetype start = std::min(anchor_, caret_);
-    const qsizetype end = std::max(anchor_, caret_);
+    const qsizetype start = text_.selectionStart();
+    const qsizetype end = text_.selectionEnd();
     if (own && at > start && at < end) {
         event->ignore();
         return;
     }
+    // A move within the list is one step: the text leaves its old place and comes in at the
+    // new one, and one undo puts it back.
+    text_.beginStep();
     if (own && event->dropAction() == Qt::MoveAction && start != end) {
-        // A move within the list: the text leaves its old place first.
-        replace(start, end - start, {}, Record::Step);
+        edit(start, end - start, {}, core::ListText::Kind::Other);
         if (at >= end)
             at -= end - start;
     }
-    anchor_ = caret_ = at;
+    text_.select(at, at);
     insertFromMimeData(event->mimeData());
-    const qsizetype inserted = caret_;
-    anchor_ = at;
-    caret_ = inserted;
+    text_.endStep();
+    // The dropped text stays selected.
+    text_.select(at, caret());
     event->acceptProposedAction();
     changed();
 }
@@ -1272,18 +1174,25 @@ int ListEdit::visibleHeight() const
     return std::max(1, viewport()->height() - kMargin);
 }
 
-std::unique_ptr<QTextLayout> ListEdit::layoutOf(qsizetype line, bool withPreedit) const
+std::shared_ptr<QTextLayout> ListEdit::layoutOf(qsizetype line, bool withPreedit) const
 {
+    const bool preedit = withPreedit && !preedit_.isEmpty() && lineOf(caret()) == line;
+    if (!preedit) {
+        const auto known = layouts_.find(line);
+        if (known != layouts_.end())
+            return known->second;
+    }
     const qsizetype start = lineStart(line);
-    const QString shown = textcodec::decode(std::string_view(bytes_).substr(
-        static_cast<size_t>(start), static_cast<size_t>(lineEnd(line) - start)));
-    auto layout = std::make_unique<QTextLayout>(shown, font(), viewport());
+    const QString shown = textcodec::decode(
+        std::string_view(text_.bytes())
+            .substr(static_cast<size_t>(start), static_cast<size_t>(lineEnd(line) - start)));
+    auto layout = std::make_shared<QTextLayout>(shown, font(), viewport());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
-    if (withPreedit && !preedit_.isEmpty() && lineOf(caret_) == line)
-        layout->setPreeditArea(static_cast<int>(caret_ - start), preedit_);
+    if (preedit)
+        layout->setPreeditArea(static_cast<int>(caret() - start), preedit_);
     layout->beginLayout();
     int row = 0;
     for (QTextLine textLine = layout->createLine(); textLine.isValid();
@@ -1293,92 +1202,204 @@ std::unique_ptr<QTextLayout> ListEdit::layoutOf(qsizetype line, bool withPreedit
         ++row;
     }
     layout->endLayout();
+    if (!preedit) {
+        measured(line, layout->lineCount());
+        // Enough for the lines of a page and those the caret moves through.
+        if (layouts_.size() >= 1024)
+            layouts_.clear();
+        layouts_.emplace(line, layout);
+    }
     return layout;
 }
 
-void ListEdit::setTopLine(qsizetype line)
+void ListEdit::resetRows()
 {
-    line = std::clamp<qsizetype>(line, 0, lineCount() - 1);
-    if (line > verticalScrollBar()->maximum())
-        verticalScrollBar()->setMaximum(static_cast<int>(line));
-    verticalScrollBar()->setValue(static_cast<int>(line));
-    topLine_ = line;
+    rows_.assign(static_cast<size_t>(lineCount()), 0);
+    totalRows_ = lineCount();
 }
 
-// The scroll bar counts lines: its largest value is the first line of the last full page.
+void ListEdit::measured(qsizetype line, int rows) const
+{
+    if (line < 0 || static_cast<size_t>(line) >= rows_.size())
+        return;
+    int& known = rows_[static_cast<size_t>(line)];
+    if (known == rows)
+        return;
+    totalRows_ += rows - std::max(1, known);
+    known = rows;
+    // The scroll bar follows at the next turn of the event loop, never in the middle of a
+    // paint.
+    if (!rowsPosted_) {
+        rowsPosted_ = true;
+        QMetaObject::invokeMethod(
+            const_cast<ListEdit*>(this),
+            [this] {
+                rowsPosted_ = false;
+                const_cast<ListEdit*>(this)->updateScrollRange();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+// After an edit the lines around it are laid out anew when they are shown; the lines after it
+// keep their rows, moved by the lines the edit added or took away.
+void ListEdit::linesEdited(const core::ListText::Edit& edit)
+{
+    if (static_cast<qsizetype>(rows_.size()) != lineCount() - edit.lineDelta) {
+        resetRows();
+        return;
+    }
+    const qsizetype first = std::max<qsizetype>(0, lineOf(edit.position) - 1);
+    const qsizetype end =
+        std::min(size(), edit.position + static_cast<qsizetype>(edit.inserted.size()));
+    const qsizetype last = std::min(lineCount() - 1, lineOf(end) + 2);
+    const qsizetype spanNew = last - first + 1;
+    const qsizetype spanOld = spanNew - edit.lineDelta;
+    if (spanOld < 0 || first + spanOld > static_cast<qsizetype>(rows_.size())) {
+        resetRows();
+        return;
+    }
+    for (qsizetype l = first; l < first + spanOld; ++l)
+        totalRows_ -= rowsCounted(l);
+    const auto at = rows_.begin() + first;
+    if (spanNew >= spanOld) {
+        std::fill(at, at + spanOld, 0);
+        rows_.insert(at + spanOld, static_cast<size_t>(spanNew - spanOld), 0);
+    } else {
+        std::fill(at, at + spanNew, 0);
+        rows_.erase(at + spanNew, at + spanOld);
+    }
+    totalRows_ += spanNew;
+}
+
+qsizetype ListEdit::rowsBefore(qsizetype line) const
+{
+    qsizetype rows = 0;
+    for (qsizetype l = 0; l < line; ++l)
+        rows += rowsCounted(l);
+    return rows;
+}
+
+int ListEdit::topRowShown() const
+{
+    if (topRow_ == 0)
+        return 0;
+    return std::clamp(topRow_, 0, rowsOfLine(topLine_) - 1);
+}
+
+void ListEdit::setTop(qsizetype line, int row)
+{
+    topLine_ = std::clamp<qsizetype>(line, 0, lineCount() - 1);
+    topRow_ = std::max(0, row);
+    const qsizetype value = std::min<qsizetype>(rowsBefore(topLine_) + topRow_, INT_MAX);
+    QScrollBar* bar = verticalScrollBar();
+    const QScopedValueRollback guard(settingTop_, true);
+    if (value > bar->maximum())
+        bar->setMaximum(static_cast<int>(value));
+    bar->setValue(static_cast<int>(value));
+    viewport()->update();
+}
+
+// The scroll bar counts screen rows: a wrapped line counts each of its rows, a line not yet
+// laid out counts one until it is. Its largest value shows the last rows as a full page.
 void ListEdit::updateScrollRange()
 {
     rangeStale_ = false;
-    int room = visibleHeight();
-    qsizetype first = lineCount();
-    while (first > 0) {
-        const int height = rowsOfLine(first - 1) * rowHeight();
-        if (height > room)
-            break;
-        room -= height;
-        --first;
-    }
-    const qsizetype maximum = std::min(first, lineCount() - 1);
+    if (static_cast<qsizetype>(rows_.size()) != lineCount())
+        resetRows();
+    const int page = std::max(1, visibleHeight() / rowHeight());
+    // The lines of the last page are laid out, so that the end of the range is exact.
+    int counted = 0;
+    for (qsizetype l = lineCount() - 1; l >= 0 && counted < page; --l)
+        counted += rowsOfLine(l);
+    const qsizetype maximum = std::max<qsizetype>(0, totalRows_ - page);
     QScrollBar* bar = verticalScrollBar();
-    bar->setPageStep(std::max(1, visibleHeight() / rowHeight()));
+    const QScopedValueRollback guard(settingTop_, true);
+    bar->setPageStep(page);
     bar->setRange(0, static_cast<int>(std::min<qsizetype>(maximum, INT_MAX)));
-    topLine_ = bar->value();
+    if (topLine_ >= lineCount())
+        topLine_ = lineCount() - 1;
+    const qsizetype value = rowsBefore(topLine_) + topRow_;
+    if (value > maximum) {
+        // Past the last full page, as after lines were taken away: the last page shows.
+        settingTop_ = false;
+        bar->setValue(bar->maximum());
+        scrollContentsBy(0, 0);
+    } else {
+        bar->setValue(static_cast<int>(value));
+    }
 }
 
 void ListEdit::ensureCursorVisible()
 {
     if (rangeStale_)
         updateScrollRange();
-    const qsizetype line = lineOf(caret_);
-    if (line < topLine_) {
-        setTopLine(line);
-        return;
-    }
+    const qsizetype line = lineOf(caret());
     const auto layout = layoutOf(line);
     const int row =
-        layout->lineForTextPosition(static_cast<int>(caret_ - lineStart(line))).lineNumber();
-    const int room = visibleHeight();
-    // Is the caret's row already on the page?
-    int y = 0;
-    for (qsizetype l = topLine_; l < line && y <= room; ++l)
-        y += rowsOfLine(l) * rowHeight();
-    if (y + (row + 1) * rowHeight() <= room)
+        layout->lineForTextPosition(static_cast<int>(caret() - lineStart(line))).lineNumber();
+    if (line < topLine_ || (line == topLine_ && row < topRowShown())) {
+        setTop(line, row);
         return;
-    // Otherwise the caret's line ends the page, as far as it fits.
-    int used = (row + 1) * rowHeight();
-    qsizetype top = line;
-    while (top > 0) {
-        const int height = rowsOfLine(top - 1) * rowHeight();
-        if (used + height > room)
-            break;
-        used += height;
-        --top;
     }
-    setTopLine(top);
+    // Is the caret's row already on the page?
+    const int page = std::max(1, visibleHeight() / rowHeight());
+    qsizetype above = -topRowShown();
+    for (qsizetype l = topLine_; l < line && above < page; ++l)
+        above += rowsOfLine(l);
+    above += row;
+    if (above < page)
+        return;
+    // Otherwise the caret's row ends the page.
+    qsizetype top = line;
+    int topRow = row - (page - 1);
+    while (topRow < 0 && top > 0) {
+        --top;
+        topRow += rowsOfLine(top);
+    }
+    setTop(top, std::max(0, topRow));
 }
 
 void ListEdit::scrollContentsBy(int, int)
 {
-    topLine_ = verticalScrollBar()->value();
+    if (!settingTop_) {
+        // Moved by the scroll bar, the wheel or the page keys: find the row it names.
+        const qsizetype value = verticalScrollBar()->value();
+        qsizetype rows = 0;
+        qsizetype line = 0;
+        for (; line + 1 < lineCount(); ++line) {
+            const int here = rowsCounted(line);
+            if (rows + here > value)
+                break;
+            rows += here;
+        }
+        topLine_ = line;
+        topRow_ = static_cast<int>(std::min<qsizetype>(value - rows, INT_MAX));
+    }
     viewport()->update();
 }
 
 void ListEdit::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    forgetLayouts();
+    resetRows();
     updateScrollRange();
 }
 
 void ListEdit::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        forgetLayouts();
+        resetRows();
         updateScrollRange();
+    }
 }
 
 qsizetype ListEdit::positionAt(const QPoint& point) const
 {
-    int y = kMargin;
+    int y = kMargin - topRowShown() * rowHeight();
     qsizetype line = topLine_;
     for (; line < lineCount(); ++line) {
         const auto layout = layoutOf(line);
@@ -1398,7 +1419,7 @@ qsizetype ListEdit::positionAt(const QPoint& point) const
 
 QRect ListEdit::caretRect() const
 {
-    const QRect character = characterRect(caret_);
+    const QRect character = characterRect(caret());
     return character.isEmpty() ? character : QRect(character.topLeft(), QSize(1, rowHeight()));
 }
 
@@ -1407,15 +1428,15 @@ void ListEdit::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     const QPalette& pal = palette();
     painter.setPen(pal.color(QPalette::Text));
-    const qsizetype selStart = std::min(anchor_, caret_);
-    const qsizetype selEnd = std::max(anchor_, caret_);
+    const qsizetype selStart = text_.selectionStart();
+    const qsizetype selEnd = text_.selectionEnd();
     QTextCharFormat selected;
     selected.setBackground(pal.brush(QPalette::Highlight));
     selected.setForeground(pal.brush(QPalette::HighlightedText));
 
-    int y = kMargin;
+    int y = kMargin - topRowShown() * rowHeight();
     const int bottom = event->rect().bottom();
-    const qsizetype caretLine = lineOf(caret_);
+    const qsizetype caretLine = lineOf(caret());
     for (qsizetype line = topLine_; line < lineCount() && y <= bottom; ++line) {
         const auto layout = layoutOf(line, true);
         const int height = layout->lineCount() * rowHeight();
@@ -1444,7 +1465,7 @@ void ListEdit::paintEvent(QPaintEvent* event)
                 pal.brush(QPalette::Highlight));
         }
         if (line == caretLine && caretOn_ && hasFocus()) {
-            int column = static_cast<int>(caret_ - start);
+            int column = static_cast<int>(caret() - start);
             if (!preedit_.isEmpty())
                 column += preeditCaret_;
             layout->drawCursor(&painter, origin, column, 1);

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/ListText.h"
+
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QBasicTimer>
 #include <QString>
 #include <QTextCursor>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QMimeData;
@@ -83,12 +88,12 @@ public:
     // The whole text as bytes.
     std::string text() const;
     // The same bytes without a copy; valid until the next change.
-    std::string_view bytes() const { return bytes_; }
+    std::string_view bytes() const { return text_.bytes(); }
     // A new text; nothing to undo.
     void setText(std::string_view bytes);
 
     // The number of lines: one more than the number of line breaks.
-    qsizetype lineCount() const { return static_cast<qsizetype>(starts_.size()); }
+    qsizetype lineCount() const { return text_.lineCount(); }
     // The text as shown: every byte decoded, every line break as U+2029.
     QString displayText() const;
     // How many rows of the screen the line takes at the current width.
@@ -102,7 +107,7 @@ public:
     bool isReadOnly() const { return readOnly_; }
     void setReadOnly(bool readOnly);
 
-    Cursor textCursor() const { return Cursor(this, anchor_, caret_); }
+    Cursor textCursor() const { return Cursor(this, text_.anchor(), text_.caret()); }
     void setTextCursor(const Cursor& cursor);
     // Scrolls so that the caret is in view.
     void ensureCursorVisible();
@@ -113,8 +118,13 @@ public:
     // Where the character at this position is drawn in the viewport; empty when out of view.
     QRect characterRect(qsizetype position) const;
 
-    bool isUndoAvailable() const { return !undo_.empty(); }
-    bool isRedoAvailable() const { return !redo_.empty(); }
+    // Edits, caret moves and selections are told to assistive technology while it is active.
+    // A listener set here hears them instead, whether it is active or not (for tests).
+    using Listener = void (*)(QAccessibleEvent* event);
+    static void setAccessibilityListener(Listener listener) { listener_ = listener; }
+
+    bool isUndoAvailable() const { return text_.canUndo(); }
+    bool isRedoAvailable() const { return text_.canRedo(); }
 
 public slots:
     void clear();
@@ -157,35 +167,35 @@ protected:
 private:
     friend class ListEditAccessible;
 
-    // One change of the bytes, as undo and redo replay it.
-    struct Step {
-        qsizetype position = 0;
-        std::string removed;
-        std::string inserted;
-        qsizetype anchorBefore = 0;
-        qsizetype caretBefore = 0;
-        bool typing = false; // typed characters: the next typed character joins this step
-    };
-    enum class Record { None, Step, Typing };
-
     // Lines.
-    qsizetype lineOf(qsizetype position) const;
-    qsizetype lineStart(qsizetype line) const { return starts_[static_cast<size_t>(line)]; }
-    qsizetype lineEnd(qsizetype line) const; // before the line's break
-    qsizetype size() const { return static_cast<qsizetype>(bytes_.size()); }
-    bool breakEndsAt(qsizetype position) const;
-    qsizetype snapped(qsizetype position) const;
-    qsizetype nextPosition(qsizetype position) const;
-    qsizetype previousPosition(qsizetype position) const;
+    qsizetype lineOf(qsizetype position) const { return text_.lineOf(position); }
+    qsizetype lineStart(qsizetype line) const { return text_.lineStart(line); }
+    qsizetype lineEnd(qsizetype line) const { return text_.lineEnd(line); } // before the break
+    qsizetype size() const { return text_.size(); }
+    qsizetype snapped(qsizetype position) const { return text_.snapped(position); }
+    qsizetype nextPosition(qsizetype position) const { return text_.nextPosition(position); }
+    qsizetype previousPosition(qsizetype position) const
+    {
+        return text_.previousPosition(position);
+    }
+    qsizetype caret() const { return text_.caret(); }
+    qsizetype anchor() const { return text_.anchor(); }
+    // A position as assistive technology counts it: every line break one character.
+    int characterOffset(qsizetype position) const;
 
     // Changes.
-    void replace(qsizetype position, qsizetype length, std::string_view inserted, Record record);
-    void insertTyped(const QString& text);
-    void removeSelection();
+    void edit(qsizetype position, qsizetype length, const std::string& inserted,
+              core::ListText::Kind kind);
+    void insertTyped(const QString& text, core::ListText::Kind kind);
+    void removeSelection(core::ListText::Kind kind);
     void deleteBackward(QTextCursor::MoveOperation unit);
     void deleteForward(QTextCursor::MoveOperation unit);
     void programChanged();
     void changed();
+    // Tells assistive technology what an edit did.
+    void announce(const core::ListText::Edit& edit);
+    // Tells assistive technology where the caret and the selection went, once per move.
+    void announceCaret();
 
     // Caret and selection.
     void moveCaret(qsizetype position, bool keepAnchor, bool keepColumn = false);
@@ -196,37 +206,78 @@ private:
     void restartBlink();
 
     // Layout and view.
-    std::unique_ptr<QTextLayout> layoutOf(qsizetype line, bool withPreedit = false) const;
+    // The line laid out at the current width; the layouts of lines without a change are kept.
+    std::shared_ptr<QTextLayout> layoutOf(qsizetype line, bool withPreedit = false) const;
+    void forgetLayouts() const { layouts_.clear(); }
     int textWidth() const;
     int rowHeight() const;
     int visibleHeight() const;
     qsizetype topLine() const { return topLine_; }
-    void setTopLine(qsizetype line);
+    // The view starts at this row of this line; the scroll bar follows.
+    void setTop(qsizetype line, int row);
+    // The row of the top line the view starts at, within the line as it is laid out now.
+    int topRowShown() const;
     void updateScrollRange();
+    // Screen rows: how many each line takes as far as it has been laid out (0: not yet, counted
+    // as one), and their sum, which the scroll bar counts.
+    int rowsCounted(qsizetype line) const { return std::max(1, rows_[static_cast<size_t>(line)]); }
+    void measured(qsizetype line, int rows) const;
+    void linesEdited(const core::ListText::Edit& edit);
+    void resetRows();
+    qsizetype rowsBefore(qsizetype line) const;
     qsizetype positionAt(const QPoint& point) const;
     QRect caretRect() const;
     void autoScroll(const QPoint& point);
+    // The selection as a mouse drag extends it: by characters, or by the words or lines
+    // a double or triple click started with.
+    void selectTo(qsizetype position);
+    // The word or the line (with its break) around a position.
+    std::pair<qsizetype, qsizetype> wordAround(qsizetype position) const;
+    std::pair<qsizetype, qsizetype> lineAround(qsizetype position) const;
+    // A selection made with the keys or the mouse becomes the primary selection, where the
+    // window system has one.
+    void setPrimarySelection() const;
+    void deleteSelected();
     void startDrag();
 
     Lines lines_{*this};
-    std::string bytes_;
-    std::vector<qsizetype> starts_{0}; // the first position of every line
-    qsizetype anchor_ = 0;
-    qsizetype caret_ = 0;
+    static bool announcing() { return listener_ || QAccessible::isActive(); }
+    static void send(QAccessibleEvent* event)
+    {
+        if (listener_)
+            listener_(event);
+        else
+            QAccessible::updateAccessibility(event);
+    }
+    static inline Listener listener_ = nullptr;
+
+    core::ListText text_;
+    mutable std::unordered_map<qsizetype, std::shared_ptr<QTextLayout>> layouts_;
+    qsizetype announcedCaret_ = -1;
+    qsizetype announcedAnchor_ = -1;
     int wantedX_ = -1; // the column kept by up and down moves
     qsizetype topLine_ = 0;
+    int topRow_ = 0;
+    bool settingTop_ = false;
+    mutable std::vector<int> rows_;
+    mutable qsizetype totalRows_ = 0;
+    mutable bool rowsPosted_ = false;
     bool readOnly_ = false;
     bool caretOn_ = false;
     bool rangeStale_ = false;
     bool refreshPosted_ = false;
     QString preedit_;
     int preeditCaret_ = 0;
-    std::vector<Step> undo_;
-    std::vector<Step> redo_;
     QBasicTimer blink_;
     QBasicTimer scrollTimer_;
     QPoint scrollPoint_;
     bool selecting_ = false;
+    enum class Unit { Character, Word, Line };
+    Unit selectUnit_ = Unit::Character;
+    qsizetype unitStart_ = 0; // the word or line the selection started with
+    qsizetype unitEnd_ = 0;
+    QBasicTimer tripleClick_;
+    QPoint tripleClickPoint_;
     bool mayDrag_ = false;
     QPoint pressPoint_;
     qsizetype dropCaret_ = -1;

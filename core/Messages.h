@@ -80,6 +80,7 @@ inline constexpr const char* kMenuRedo = "&Opnieuw";
 inline constexpr const char* kMenuCut = "K&nippen";
 inline constexpr const char* kMenuCopy = "&Kopiëren";
 inline constexpr const char* kMenuPaste = "&Plakken";
+inline constexpr const char* kMenuDelete = "&Verwijderen";
 inline constexpr const char* kMenuSelectAll = "&Alles selecteren";
 
 // The application's --help and --version on standard output.

@@ -6,13 +6,16 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -82,7 +85,8 @@ void select(ListEdit& edit, qsizetype anchor, qsizetype position)
 }
 
 // One edit as the user makes it: "<" Backspace, ">" Delete, "|" Enter, "^" paste of the
-// clipboard, "z" and "y" undo and redo, anything else typed.
+// clipboard, "!" an input method's commit of "Q", "z" and "y" undo and redo, "{" and "}"
+// the caret one left and right, anything else typed.
 void act(ListEdit& edit, QChar action)
 {
     switch (action.unicode()) {
@@ -98,6 +102,18 @@ void act(ListEdit& edit, QChar action)
     case u'^':
         QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
         break;
+    case u'!': {
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("Q"));
+        QApplication::sendEvent(&edit, &commit);
+        break;
+    }
+    case u'{':
+        QTest::keyClick(&edit, Qt::Key_Left);
+        break;
+    case u'}':
+        QTest::keyClick(&edit, Qt::Key_Right);
+        break;
     case u'z':
         QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
         break;
@@ -108,6 +124,45 @@ void act(ListEdit& edit, QChar action)
         QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString(action));
         QApplication::sendEvent(&edit, &typed);
     }
+    }
+}
+
+// The events assistive technology hears from the lists, as "insert 0 a", "remove 1 b",
+// "update 0 a b", "caret 1" and "selection 0 2".
+QStringList heard;
+void hear(QAccessibleEvent* event)
+{
+    if (!qobject_cast<ListEdit*>(event->object()))
+        return;
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+        heard << QStringLiteral("insert %1 %2").arg(e->changePosition()).arg(e->textInserted());
+        break;
+    }
+    case QAccessible::TextRemoved: {
+        auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+        heard << QStringLiteral("remove %1 %2").arg(e->changePosition()).arg(e->textRemoved());
+        break;
+    }
+    case QAccessible::TextUpdated: {
+        auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+        heard << QStringLiteral("update %1 %2 %3")
+                     .arg(e->changePosition())
+                     .arg(e->textRemoved(), e->textInserted());
+        break;
+    }
+    case QAccessible::TextCaretMoved:
+        heard << QStringLiteral("caret %1")
+                     .arg(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
+        break;
+    case QAccessible::TextSelectionChanged: {
+        auto* e = static_cast<QAccessibleTextSelectionEvent*>(event);
+        heard << QStringLiteral("selection %1 %2").arg(e->selectionStart()).arg(e->selectionEnd());
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -655,6 +710,41 @@ private slots:
         QCOMPARE(bar->value(), 0);
     }
 
+    // A wrapped line taller than the view scrolls by screen rows: the scroll bar counts them,
+    // the caret stays in view while typing at the line's end, and a page up stays inside it.
+    void tallLineScrollsByRows()
+    {
+        QByteArray names;
+        for (int i = 0; i < 300; ++i)
+            names += "Leerling" + QByteArray::number(i) + "\xA0 ";
+        edit->setText(view("Jan\r\n" + names + "\r\nKees"));
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Up);
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, QStringLiteral("xyz"));
+        QCoreApplication::sendPostedEvents();
+        const QRect caret = edit->characterRect(edit->textCursor().position());
+        QVERIFY(!caret.isEmpty());
+        QVERIFY(edit->viewport()->rect().contains(caret));
+
+        const int tall = edit->rowsOfLine(1);
+        QVERIFY(tall * edit->fontMetrics().height() > 3 * edit->viewport()->height());
+        QScrollBar* bar = edit->verticalScrollBar();
+        QCOMPARE(bar->maximum(), 1 + tall + 1 - bar->pageStep());
+        QTest::keyClick(edit, Qt::Key_PageUp);
+        QVERIFY(bar->value() > 1);
+        QVERIFY(bar->value() < 1 + tall - bar->pageStep());
+        const QRect after = edit->characterRect(edit->textCursor().position());
+        QVERIFY(edit->viewport()->rect().contains(after));
+        // The scroll bar moved to a row inside the line shows that row at the top.
+        bar->setValue(5);
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {},
+                          QPoint(5, 4 + edit->fontMetrics().height() / 2));
+        const qsizetype clicked = edit->textCursor().position();
+        QVERIFY(clicked > 5 + 40);
+        QCOMPARE(edit->characterRect(clicked).top(), 4);
+    }
+
     // Tab is never typed into the list: it moves the focus on.
     void tabMovesOn()
     {
@@ -688,20 +778,28 @@ private slots:
         QCOMPARE(list->role(), QAccessible::EditableText);
         QAccessibleTextInterface* text = list->textInterface();
         QVERIFY(text);
-        QCOMPARE(text->characterCount(), 9);
-        QCOMPARE(text->text(0, 9), QStringLiteral("Jan\u00a0\r\n\u20ac 5"));
-        QCOMPARE(list->text(QAccessible::Value), text->text(0, 9));
+        // A CR LF is one line break; offsets count characters.
+        QCOMPARE(text->characterCount(), 8);
+        QCOMPARE(text->text(0, 8), QStringLiteral("Jan\u00a0\n\u20ac 5"));
+        QCOMPARE(text->text(4, 6), QStringLiteral("\n\u20ac"));
+        QCOMPARE(list->text(QAccessible::Value), text->text(0, 8));
 
-        text->setSelection(0, 6, 9);
+        text->setSelection(0, 5, 8);
         QCOMPARE(edit->textCursor().selectionStart(), 6);
         QCOMPARE(edit->textCursor().selectionEnd(), 9);
         QCOMPARE(text->selectionCount(), 1);
+        int start = -1;
+        int end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE(start, 5);
+        QCOMPARE(end, 8);
+        QCOMPARE(text->cursorPosition(), 8);
         QVERIFY(text->characterRect(0).isValid());
         QCOMPARE(text->offsetAtPoint(text->characterRect(1).center()), 1);
 
         QAccessibleEditableTextInterface* editing = list->editableTextInterface();
         QVERIFY(editing);
-        editing->replaceText(6, 9, QStringLiteral("\u0141ukasz"));
+        editing->replaceText(5, 8, QStringLiteral("\u0141ukasz"));
         QCOMPARE(bytesOf(*edit), QByteArray("Jan\xA0\r\nLukasz"));
         edit->undo();
         QCOMPARE(bytesOf(*edit), QByteArray("Jan\xA0\r\n\x80 5"));
@@ -721,6 +819,207 @@ private slots:
         edit->setReadOnly(true);
         QVERIFY(!list->editableTextInterface());
         QVERIFY(list->state().readOnly);
+    }
+
+    // Assistive technology hears every edit as text inserted, removed or replaced, every
+    // move of the caret and every change of the selection, in characters.
+    void assistiveTechnologyHearsEveryChange_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("events");
+
+        QTest::newRow("typing, Backspace and Left")
+            << QByteArray() << QStringLiteral("ab<{")
+            << QStringList{"insert 0 a", "caret 1", "insert 1 b", "caret 2",
+                           "remove 1 b", "caret 1", "caret 0"};
+        QTest::newRow("after a CR LF offsets count it once")
+            << QByteArray("Jan\r\n") << QStringLiteral("}}}}x")
+            << QStringList{"caret 1", "caret 2", "caret 3", "caret 4", "insert 4 x", "caret 5"};
+        QTest::newRow("Enter is one line break")
+            << QByteArray("ab") << QStringLiteral("}|")
+            << QStringList{"caret 1", "insert 1 \n", "caret 2"};
+        QTest::newRow("undo and redo")
+            << QByteArray() << QStringLiteral("az")
+            << QStringList{"insert 0 a", "caret 1", "remove 0 a", "caret 0"};
+        QTest::newRow("paste over a selection")
+            << QByteArray("abc") << QStringLiteral("^")
+            << QStringList{"update 0 ab P", "selection 1 1", "caret 1"};
+    }
+    void assistiveTechnologyHearsEveryChange()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(QString, script);
+        QFETCH(QStringList, events);
+        edit->setText(view(start));
+        QGuiApplication::clipboard()->setText(QStringLiteral("P"));
+        if (script == QStringLiteral("^"))
+            select(*edit, 0, 2);
+        heard.clear();
+        ListEdit::setAccessibilityListener(hear);
+        for (const QChar c : script)
+            act(*edit, c);
+        ListEdit::setAccessibilityListener(nullptr);
+        QCOMPARE(heard, events);
+    }
+
+    // Undo as in any text box: runs of typing, of Backspaces and of Deletes are one step
+    // each, a paste and an input method's commit are steps of their own, and undo leaves the
+    // caret after the text it gives back, with nothing selected.
+    void undoSteps_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("after");
+
+        QTest::newRow("paste after typing")
+            << QByteArray() << 0 << QStringLiteral("ab^z") << QByteArray("ab") << 2;
+        QTest::newRow("input method commit after typing")
+            << QByteArray() << 0 << QStringLiteral("ab!z") << QByteArray("ab") << 2;
+        QTest::newRow("typing run")
+            << QByteArray("x") << 1 << QStringLiteral("abcz") << QByteArray("x") << 1;
+        QTest::newRow("Backspace run") << QByteArray("Jan Piet") << 8 << QStringLiteral("<<<<z")
+                                       << QByteArray("Jan Piet") << 8;
+        QTest::newRow("Delete run") << QByteArray("Jan Piet") << 0 << QStringLiteral(">>>>z")
+                                    << QByteArray("Jan Piet") << 4;
+        QTest::newRow("typing after undo of a deletion keeps the restored text")
+            << QByteArray("Jan") << 3 << QStringLiteral("<<zx") << QByteArray("Janx") << 4;
+        QTest::newRow("a caret move ends a Backspace run")
+            << QByteArray("abcd") << 4 << QStringLiteral("<{<z") << QByteArray("abc") << 2;
+    }
+    void undoSteps()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(int, caret);
+        QFETCH(QString, script);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, after);
+        edit->setText(view(start));
+        putCaret(caret);
+        QGuiApplication::clipboard()->setText(QStringLiteral("Q"));
+        for (const QChar c : script)
+            act(*edit, c);
+        QCOMPARE(bytesOf(*edit), bytes);
+        QCOMPARE(edit->textCursor().position(), after);
+        QVERIFY(!edit->textCursor().hasSelection());
+    }
+
+    // A Backspace that makes a CR and an LF neighbours leaves the caret before the new
+    // pair; the keys that follow neither crash nor split it.
+    void caretOutOfANewCrLf()
+    {
+        edit->setText("a\rX\nb");
+        putCaret(3);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(bytesOf(*edit), QByteArray("a\r\nb"));
+        QCOMPARE(edit->textCursor().position(), 1);
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, QStringLiteral("Y"));
+        QCOMPARE(bytesOf(*edit), QByteArray("aY\r\nb"));
+        QTest::keyClick(edit, Qt::Key_Down);
+        QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClick(edit, Qt::Key_Up);
+        QCOMPARE(bytesOf(*edit), QByteArray("aY\r\nb"));
+        QCOMPARE(startsIn(*edit), startsOf(bytesOf(*edit)));
+    }
+
+    // A triple click selects the line with its break; a drag after a double click extends
+    // the selection by whole words.
+    void clickUnits()
+    {
+        edit->resize(400, 200);
+        edit->setText("Jan\r\nPiet de Vries\r\nKees");
+        QWidget* port = edit->viewport();
+        const QFontMetrics metrics = edit->fontMetrics();
+        const int row = metrics.height();
+        const QPoint inPiet(4 + metrics.horizontalAdvance(QStringLiteral("Pi")), 4 + row + row / 2);
+        QTest::mouseDClick(port, Qt::LeftButton, {}, inPiet);
+        QCOMPARE(edit->textCursor().selectedText(), QStringLiteral("Piet"));
+        QTest::mouseMove(port, QPoint(4 + metrics.horizontalAdvance(QStringLiteral("Piet d")),
+                                      4 + row + row / 2));
+        QCOMPARE(edit->textCursor().selectedText(), QStringLiteral("Piet de"));
+        QTest::mouseRelease(port, Qt::LeftButton, {}, inPiet);
+
+        QTest::mouseDClick(port, Qt::LeftButton, {}, inPiet);
+        QTest::mousePress(port, Qt::LeftButton, {}, inPiet);
+        QCOMPARE(edit->textCursor().selectionStart(), 5);
+        QCOMPARE(edit->textCursor().selectionEnd(), 20);
+        QTest::mouseRelease(port, Qt::LeftButton, {}, inPiet);
+    }
+
+    // Drag-selecting beyond the bottom edge scrolls; the further beyond, the faster.
+    void autoScrollSpeedsUp_data()
+    {
+        QTest::addColumn<int>("rowsBeyond");
+        QTest::addColumn<int>("least");
+        QTest::addColumn<int>("most");
+        QTest::newRow("just below the edge") << 0 << 1 << 2;
+        QTest::newRow("ten rows below") << 10 << 100 << 300;
+    }
+    void autoScrollSpeedsUp()
+    {
+        QFETCH(int, rowsBeyond);
+        QFETCH(int, least);
+        QFETCH(int, most);
+        QByteArray many;
+        for (int i = 0; i < 5000; ++i)
+            many += "Leerling " + QByteArray::number(i) + "\r\n";
+        edit->setText(view(many));
+        QWidget* port = edit->viewport();
+        const int row = edit->fontMetrics().height();
+        QTest::mousePress(port, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseMove(port, QPoint(5, port->height() + 2 + rowsBeyond * row));
+        QScrollBar* bar = edit->verticalScrollBar();
+        // The first step of the scroll timer.
+        QTRY_VERIFY(bar->value() > 0);
+        QVERIFY2(bar->value() >= least && bar->value() <= most,
+                 qPrintable(QString::number(bar->value())));
+        QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(5, port->height() - 5));
+        QVERIFY(edit->textCursor().hasSelection());
+    }
+
+    // The context menu has the items of a text box, with their shortcuts shown.
+    void contextMenu()
+    {
+        edit->setText("Jan");
+        select(*edit, 0, 3);
+        QStringList items;
+        QTimer::singleShot(0, this, [&items] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator())
+                    items << QStringLiteral("-");
+                else
+                    items << action->text() + QLatin1Char(' ') +
+                                 action->shortcut().toString(QKeySequence::NativeText) +
+                                 (action->isShortcutVisibleInContextMenu() ? "" : " hidden") +
+                                 (action->isEnabled() ? "" : " off");
+            }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                edit->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(edit->viewport(), &event);
+        // Each shortcut as the platform's first key for it shows it.
+        const auto key = [](QKeySequence::StandardKey k) {
+            return QKeySequence::keyBindings(k).value(0).toString(QKeySequence::NativeText);
+        };
+        QCOMPARE(items, (QStringList{
+                            "&Ongedaan maken " + key(QKeySequence::Undo) + " off",
+                            "&Opnieuw " + key(QKeySequence::Redo) + " off",
+                            "-",
+                            "K&nippen " + key(QKeySequence::Cut),
+                            QStringLiteral("&Kopi\u00ebren ") + key(QKeySequence::Copy),
+                            "&Plakken " + key(QKeySequence::Paste),
+                            "&Verwijderen " + key(QKeySequence::Delete),
+                            "-",
+                            "&Alles selecteren " + key(QKeySequence::SelectAll),
+                        }));
+        QCOMPARE(key(QKeySequence::Delete), QStringLiteral("Del"));
     }
 
     void pastedLineBreaksBecomeCrLf()
