@@ -6,7 +6,7 @@
 # (scripts/sanitizers.sh). PLUVANA_SANITIZERS=0 skips the second pass. Arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/setup.sh
+./scripts/setup.sh test
 ./scripts/build.sh
 (cd build && ctest --output-on-failure -j "$(nproc)" "$@")
 ./scripts/windows-build.sh
