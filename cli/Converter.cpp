@@ -262,6 +262,8 @@ private:
 void writeList(const std::string& path, std::string_view bytes,
                core::ListTarget target = core::ListTarget::UserNamed)
 {
+    if (isNullDevice(path))
+        return;
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     std::error_code error;
     if (!parent.empty() && !std::filesystem::is_directory(parent, error))

@@ -160,6 +160,16 @@ std::string createFailure(const std::string& path)
     }
 }
 
+bool isNullDevice([[maybe_unused]] const std::string& path)
+{
+#if defined(_WIN32)
+    return path.size() == 3 && (path[0] | 0x20) == 'n' && (path[1] | 0x20) == 'u' &&
+           (path[2] | 0x20) == 'l';
+#else
+    return false;
+#endif
+}
+
 bool prepareStandardStreams()
 {
     return prepareStreams();

@@ -21,7 +21,7 @@ if [ "$group" = test ]; then
         libbenchmark-dev
         desktop-file-utils appstream
         dpkg-dev lintian man-db bash-completion
-        g++-mingw-w64-x86-64-posix wine64
+        g++-mingw-w64-x86-64-posix wine wine64
         acl
     )
 elif [ "$group" != run ]; then
