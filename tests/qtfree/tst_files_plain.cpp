@@ -21,12 +21,12 @@ namespace {
 
 int failures = 0;
 
-#define CHECK(condition)                                                                       \
-    do {                                                                                       \
-        if (!(condition)) {                                                                    \
-            std::cerr << __FILE__ << ":" << __LINE__ << ": failed: " #condition "\n";          \
-            ++failures;                                                                        \
-        }                                                                                      \
+#define CHECK(condition)                                                                           \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            std::cerr << __FILE__ << ":" << __LINE__ << ": failed: " #condition "\n";              \
+            ++failures;                                                                            \
+        }                                                                                          \
     } while (false)
 
 // Names are UTF-8 in Pluvana; std::filesystem takes them as such only through u8string.
@@ -112,16 +112,18 @@ int main()
     // One list per group, into a folder.
     const std::string groups = folder + "/groepen";
     fs::create_directories(pathOf(groups));
-    result = runLijst({"--kolomtitels", "--kolommen=2,3", "--per-groep", "Groep", "--map", groups,
-                       input});
+    result = runLijst(
+        {"--kolomtitels", "--kolommen=2,3", "--per-groep", "Groep", "--map", groups, input});
     CHECK(result.status == 0);
-    CHECK(readBytes(pathOf(groups + "/groep9.zbr")) == "\xC9lise\xA0" "Dubois\xA0\r\n");
-    CHECK(readBytes(pathOf(groups + "/groep10.zbr")) == "Anna\xA0" "Bakker\xA0\r\n");
+    CHECK(readBytes(pathOf(groups + "/groep9.zbr")) == "\xC9lise\xA0"
+                                                       "Dubois\xA0\r\n");
+    CHECK(readBytes(pathOf(groups + "/groep10.zbr")) == "Anna\xA0"
+                                                        "Bakker\xA0\r\n");
 
     // A read-only list is refused and left as it was (the superuser of a POSIX system may
     // write it anyway, so there only the outcome is checked to be whole).
-    fs::permissions(pathOf(list), fs::perms::owner_read | fs::perms::group_read |
-                                      fs::perms::others_read);
+    fs::permissions(pathOf(list),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     bool refused = false;
     try {
         core::writeListFile(list, "X\xA0\r\n");
