@@ -4,6 +4,8 @@
 # The folder is taken relative to the folder you start this script from.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-"$here/scripts/setup.sh"
-"$here/scripts/build.sh"
+# Only what building and running needs is installed, and only the program is built: the
+# tests and benchmarks are ./test.sh's.
+"$here/scripts/setup.sh" run
+"$here/scripts/build.sh" --target pluvana
 exec "$here/build/app/pluvana" "$@"

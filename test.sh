@@ -15,7 +15,7 @@ step() {
     "$@"
     echo "== $name: $((SECONDS - start)) s" >&2
 }
-./scripts/setup.sh
+./scripts/setup.sh test
 step build ./scripts/build.sh
 step tests bash -c 'cd build && ctest --output-on-failure -j "$(nproc)" "$@"' ctest "$@"
 step windows ./scripts/windows-build.sh

@@ -263,6 +263,8 @@ private:
 void writeList(const std::string& path, std::string_view bytes,
                core::ListTarget target = core::ListTarget::UserNamed)
 {
+    if (isNullDevice(path))
+        return;
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     std::error_code error;
     if (!parent.empty() && !std::filesystem::is_directory(parent, error))
@@ -271,7 +273,7 @@ void writeList(const std::string& path, std::string_view bytes,
         core::writeListFile(path, bytes, core::nativeFileSystem(), target);
     } catch (const core::Error& failure) {
         if (std::string_view(failure.what()) == msg::cannotCreateFile(path))
-            throw core::Error(msg::cannotCreateList(path));
+            throw core::Error(createFailure(path));
         throw core::Error(msg::cannotWriteList(path));
     }
 }
@@ -576,13 +578,13 @@ int convert(const Options& options, const Streams& io, Path path)
 
 int run(const Options& options, const Streams& io, Path path)
 {
-    if (options.help) {
-        io.out << helpText();
-        return kSuccess;
-    }
-    if (options.version) {
-        io.out << msg::versionLine(PLUVANA_VERSION);
-        return kSuccess;
+    if (options.help || options.version) {
+        io.out << (options.help ? helpText() : msg::versionText("pluvana-lijst", PLUVANA_VERSION));
+        io.out.flush();
+        if (io.out)
+            return kSuccess;
+        io.err << msg::kCliPrefix << msg::kCannotWriteStandardOutput << "\n";
+        return kFailure;
     }
     try {
         return convert(options, io, path);

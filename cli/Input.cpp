@@ -2,11 +2,13 @@
 #include "cli/Input.h"
 
 #include "core/Errors.h"
+#include "core/ListFile.h"
 #include "core/Messages.h"
 #include "csvimport/rules/FileRead.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 // The operating system's calls for reading the converter's input, with a POSIX and a Windows
 // branch: a file by its UTF-8 name or standard input, read as bytes.
@@ -39,6 +41,13 @@ struct FileState {
 int openForReading(const std::string& name)
 {
     return ::_wopen(core::wideName(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+// Windows refuses to open a folder with "no access".
+bool isFolder(const std::string& name)
+{
+    struct _stat64 st {};
+    return ::_wstat64(core::wideName(name).c_str(), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR;
 }
 
 bool stateOf(int fd, FileState& state)
@@ -81,6 +90,12 @@ int openForReading(const std::string& name)
     return ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
+bool isFolder(const std::string& name)
+{
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool stateOf(int fd, FileState& state)
 {
     struct stat st {};
@@ -113,7 +128,47 @@ bool prepareStreams()
 
 #endif
 
+// Why a file could not be opened, from the error of the open call.
+std::string openFailure(const std::string& name, int error)
+{
+    if (isFolder(name))
+        return msg::inputIsFolder(name);
+    if (error == ENOENT || error == ENOTDIR)
+        return msg::inputMissing(name);
+    if (error == EACCES || error == EPERM)
+        return msg::inputNoAccess(name);
+    return msg::cannotOpenInput(name);
+}
+
 } // namespace
+
+std::string createFailure(const std::string& path)
+{
+    switch (core::listFileProblem(path)) {
+    case core::ListFileProblem::IsFolder:
+        return msg::listTargetIsFolder(path);
+    case core::ListFileProblem::ReadOnly:
+        return msg::listTargetReadOnly(path);
+    case core::ListFileProblem::FolderReadOnly: {
+        std::string folder = std::filesystem::path(path).parent_path().string();
+        return msg::listFolderNoAccess(path, folder.empty() ? std::string(".") : folder);
+    }
+    case core::ListFileProblem::NameTooLong:
+        return msg::listTargetNameTooLong(path);
+    default:
+        return msg::cannotCreateList(path);
+    }
+}
+
+bool isNullDevice([[maybe_unused]] const std::string& path)
+{
+#if defined(_WIN32)
+    return path.size() == 3 && (path[0] | 0x20) == 'n' && (path[1] | 0x20) == 'u' &&
+           (path[2] | 0x20) == 'l';
+#else
+    return false;
+#endif
+}
 
 bool prepareStandardStreams()
 {
@@ -129,7 +184,7 @@ Input::Input(const std::string& name, int stdinFd)
         name_ = name;
         fd_ = openForReading(name);
         if (fd_ < 0)
-            throw core::Error(msg::cannotOpenInput(name_));
+            throw core::Error(openFailure(name_, errno));
         owned_ = true;
     }
     FileState state;

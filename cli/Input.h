@@ -13,6 +13,14 @@ namespace cli {
 // changed. Returns whether standard output is a terminal.
 bool prepareStandardStreams();
 
+// Why the list file `path` could not be created, in Dutch: a folder, a read-only file, a
+// folder that takes no new file, a name too long; the bare failure when none of these.
+std::string createFailure(const std::string& path);
+
+// Whether `path` is Windows' null device ("NUL", in any case): a list written there goes
+// nowhere. Always false elsewhere.
+bool isNullDevice(const std::string& path);
+
 // The CSV input: a file named on the command line, or standard input for "-". Any kind of
 // file is read: a regular file, a pipe, /dev/stdin. Failures throw core::Error with a Dutch
 // message that names the file.

@@ -42,24 +42,60 @@ char separatorFrom(const std::string& value)
     throw UsageError(msg::badSeparator(value));
 }
 
+// The options that take a value; each also takes it joined, "--kolommen=2,3" or "-olijst.zbr".
+bool takesValue(const std::string& option)
+{
+    static const char* const withValue[] = {
+        "--scheidingsteken", "--vast",      "--tekenset", "--kolommen",
+        "--sorteer",         "--per-groep", "--map",      "-o"};
+    return std::find_if(std::begin(withValue), std::end(withValue),
+                        [&](const char* known) { return option == known; }) != std::end(withValue);
+}
+
 } // namespace
 
 Options parseOptions(const std::vector<std::string>& args)
 {
     Options options;
+    bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const auto value = [&]() -> const std::string& {
+        std::string arg = args[i];
+        // A value joined to its option: "--optie=waarde", or "-oWAARDE" for the short one.
+        std::optional<std::string> joined;
+        if (!optionsEnded && arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+            const size_t equals = arg.find('=');
+            if (equals != std::string::npos) {
+                joined = arg.substr(equals + 1);
+                arg.resize(equals);
+                if (!takesValue(arg)) {
+                    if (arg == "--help" || arg == "--version" || arg == "--kolomtitels")
+                        throw UsageError(msg::optionTakesNoValue(arg));
+                    throw UsageError(msg::unknownOption(args[i]));
+                }
+            }
+        } else if (!optionsEnded && arg.size() > 2 && arg.compare(0, 2, "-o") == 0) {
+            joined = arg.substr(2);
+            arg = "-o";
+        }
+        const auto value = [&]() -> std::string {
+            if (joined)
+                return *joined;
             if (i + 1 >= args.size())
                 throw UsageError(msg::optionNeedsValue(arg));
             return args[++i];
         };
-        if (arg == "-h" || arg == "--help") {
+        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+            if (!options.input.empty())
+                throw UsageError(msg::oneCsvFileOnly(arg));
+            options.input = arg;
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "-h" || arg == "--help") {
             options.help = true;
         } else if (arg == "--version") {
             options.version = true;
         } else if (arg == "--scheidingsteken") {
-            const std::string& v = value();
+            const std::string v = value();
             if (v == "auto")
                 options.separator.reset();
             else
@@ -76,7 +112,7 @@ Options parseOptions(const std::vector<std::string>& args)
             splits.erase(std::unique(splits.begin(), splits.end()), splits.end());
             options.splits = splits;
         } else if (arg == "--tekenset") {
-            const std::string& v = value();
+            const std::string v = value();
             if (v == "auto")
                 options.charset = csv::Charset::Automatic;
             else if (v == "windows-1252")
@@ -101,12 +137,8 @@ Options parseOptions(const std::vector<std::string>& args)
             options.folder = value();
         } else if (arg == "-o") {
             options.output = value();
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            throw UsageError(msg::unknownOption(arg));
-        } else if (options.input.empty()) {
-            options.input = arg;
         } else {
-            throw UsageError(msg::oneCsvFileOnly(arg));
+            throw UsageError(msg::unknownOption(args[i]));
         }
     }
     if (options.help || options.version)

@@ -125,7 +125,8 @@ endif()
 
 # The Debian package. dpkg-shlibdeps names the packages of every shared library the programs
 # link (the C and C++ runtimes, Qt's libraries); Depends adds only what no program links: Qt's
-# platform plugins, its Dutch texts and the fonts.
+# Dutch texts and the fonts. Qt's platform plugins for X11 (xcb) come with libqt6gui6, which
+# the programs link; the one for Wayland is recommended.
 set(CPACK_PACKAGE_NAME pluvana)
 set(CPACK_PACKAGE_VENDOR "Pluvana")
 set(CPACK_PACKAGE_CONTACT "${PLUVANA_MAINTAINER}")
@@ -148,9 +149,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PLUVANA_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-liberation2")
 # The grid's Tahoma comes from Wine's fonts when they are there; a clean sans stands in otherwise.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Files and folders as Debian's policy has them, whatever the umask of the build.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
@@ -158,5 +159,17 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
 # Run by cpack itself: a Debian package without dpkg-shlibdeps would lose its library
 # dependencies without a word, so it is not made at all.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/CPackCheck.cmake)
+# Reproducible packages: every file time in the package is the time of the last commit, as
+# SOURCE_DATE_EPOCH (taken from the environment when set there). CPackCheck.cmake hands it on.
+set(PLUVANA_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+if(NOT PLUVANA_SOURCE_DATE_EPOCH)
+    find_package(Git QUIET)
+    if(GIT_FOUND)
+        execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+                        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE PLUVANA_SOURCE_DATE_EPOCH
+                        OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    endif()
+endif()
+set(CPACK_PLUVANA_SOURCE_DATE_EPOCH "${PLUVANA_SOURCE_DATE_EPOCH}")
 
 include(CPack)

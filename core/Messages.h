@@ -85,17 +85,32 @@ inline constexpr const char* kMenuSelectAll = "&Alles selecteren";
 
 // The application's --help and --version on standard output.
 inline constexpr const char* kAppUsage =
-    "Gebruik: pluvana [MAP]\n"
+    "Gebruik: pluvana [BESTAND | MAP]\n"
     "\n"
     "Maakt van een CSV-bestand met leerlinggegevens een leerlingenlijst (.zbr).\n"
     "\n"
-    "  MAP        de map waarin het venster van \"Bewaar\" opent\n"
-    "  --version  toon de versie en stop\n"
-    "  --help     toon deze hulp en stop\n";
+    "  BESTAND     importeer dit CSV-bestand, zoals \"Importeer\" doet\n"
+    "  MAP         de map waarin het venster van \"Bewaar\" opent\n"
+    "  --          wat volgt is een bestand of map, ook als het met - begint\n"
+    "  --version   toon de versie en stop\n"
+    "  -h, --help  toon deze hulp en stop\n";
 
-inline std::string versionLine(const std::string& version)
+// An option the application does not know; the usage follows on standard error.
+inline std::string appUnknownOption(const std::string& option)
 {
-    return std::string(kAppTitle) + " " + version + "\n";
+    return "pluvana: Onbekende optie: " + option + ".\n\n";
+}
+
+// "pluvana: ..." when the usage or the version cannot be written.
+inline constexpr const char* kAppCannotWriteOutput =
+    "pluvana: Kan niet schrijven naar standaarduitvoer.\n";
+
+// --version of both programs, as GNU programs answer it: the program, the package, the
+// version, then the licence.
+inline std::string versionText(const std::string& program, const std::string& version)
+{
+    return program + " (Pluvana) " + version +
+           "\nLicentie GPLv3+: GNU GPL versie 3 of later <https://gnu.org/licenses/gpl.html>.\n";
 }
 
 // --- The import ----------------------------------------------------------------------------
@@ -169,7 +184,7 @@ inline constexpr const char* kStreamWriteError = "Stream write error";
 // Starts every message on the error output.
 inline constexpr const char* kCliPrefix = "pluvana-lijst: ";
 inline constexpr const char* kSeeHelp = "Zie pluvana-lijst --help.\n";
-inline constexpr const char* kOutOfMemory = "te weinig geheugen voor dit bestand.\n";
+inline constexpr const char* kOutOfMemory = "Te weinig geheugen voor dit bestand.\n";
 
 inline std::string noSuchColumn(const std::string& name, int columns)
 {
@@ -187,8 +202,8 @@ inline std::string columnNotANumber(const std::string& name)
     return "Kolom '" + name + "' is geen nummer; titels kunnen alleen met --kolomtitels.";
 }
 
-// "rij <row> heeft geen waarde in de groepkolom.", in two parts around the row number.
-inline constexpr const char* kNoGroupValueBefore = "rij ";
+// "Rij <row> heeft geen waarde in de groepkolom.", in two parts around the row number.
+inline constexpr const char* kNoGroupValueBefore = "Rij ";
 inline constexpr const char* kNoGroupValueAfter = " heeft geen waarde in de groepkolom.\n";
 
 // The file name of a group's list, from the group's value made safe for a file name.
@@ -213,14 +228,14 @@ inline constexpr const char* kNothingWritten = ". Er is niets geschreven.\n";
 inline std::string groupsShareFile(const std::string& firstValue, const std::string& secondValue,
                                    const std::string& path)
 {
-    return "de groepen " + firstValue + " en " + secondValue + " krijgen allebei het bestand " +
+    return "De groepen " + firstValue + " en " + secondValue + " krijgen allebei het bestand " +
            path;
 }
 
 // Why a group's list cannot be written; each names the list's path or its folder.
 inline std::string listFolderMissing(const std::string& folder)
 {
-    return "de map " + folder + " bestaat niet";
+    return "De map " + folder + " bestaat niet";
 }
 
 inline std::string listFolderReadOnly(const std::string& path, const std::string& folder)
@@ -230,7 +245,7 @@ inline std::string listFolderReadOnly(const std::string& path, const std::string
 
 inline std::string listNameTooLong(const std::string& path)
 {
-    return "de bestandsnaam " + path + " is te lang";
+    return "De bestandsnaam " + path + " is te lang";
 }
 
 inline std::string listIsFolder(const std::string& path)
@@ -290,7 +305,12 @@ inline constexpr const char* kEmptyColumn = "Lege kolom in --kolommen.";
 
 inline std::string unknownOption(const std::string& option)
 {
-    return "Onbekende optie: " + option;
+    return "Onbekende optie: " + option + ".";
+}
+
+inline std::string optionTakesNoValue(const std::string& option)
+{
+    return "Bij " + option + " hoort geen waarde.";
 }
 
 inline std::string oneCsvFileOnly(const std::string& extra)
@@ -302,60 +322,90 @@ inline constexpr const char* kGiveCsvFile = "Geef het CSV-bestand.";
 inline constexpr const char* kSeparatorOrFixed = "Kies --scheidingsteken of --vast, niet allebei.";
 inline constexpr const char* kGroupNeedsFolder =
     "Bij --per-groep hoort --map met de map voor de lijsten.";
-inline constexpr const char* kFolderNeedsGroup = "--map hoort bij --per-groep.";
+inline constexpr const char* kFolderNeedsGroup = "De optie --map hoort bij --per-groep.";
 inline constexpr const char* kGroupOrOutput = "Kies --per-groep of -o, niet allebei.";
 
 // The name messages give standard input, read for the input file "-".
 inline constexpr const char* kStandardInput = "standaardinvoer";
 
-// Failures of the input and the output; each names its file.
+// Failures of the input and the output; each names its file and, where known, why.
 inline std::string cannotOpenInput(const std::string& name)
 {
-    return "Kan bestand niet openen: " + name;
+    return "Kan bestand niet openen: " + name + ".";
+}
+
+inline std::string inputMissing(const std::string& name)
+{
+    return "Kan bestand niet openen: " + name + " bestaat niet.";
+}
+
+inline std::string inputNoAccess(const std::string& name)
+{
+    return "Kan bestand niet openen: geen toegang tot " + name + ".";
 }
 
 inline std::string inputIsFolder(const std::string& name)
 {
-    return "Kan bestand niet openen: " + name + " (dat is een map)";
+    return "Kan bestand niet openen: " + name + " is een map.";
 }
 
 inline std::string cannotReadInput(const std::string& name)
 {
-    return "Kan bestand niet lezen: " + name;
+    return "Kan bestand niet lezen: " + name + ".";
 }
 
 inline std::string inputTooLarge(const std::string& name)
 {
-    return "Bestand is te groot: " + name;
+    return "Bestand is te groot: " + name + ".";
 }
 
 inline std::string inputIsEmpty(const std::string& name)
 {
-    return "Bestand is leeg: " + name;
+    return "Bestand is leeg: " + name + ".";
 }
 
-// A folder as given, shown with a slash at its end: "Map bestaat niet: lijsten/".
+// A folder as given, shown with a slash at its end: "Map bestaat niet: lijsten/.".
 inline std::string folderMissing(const std::string& folder)
 {
-    return "Map bestaat niet: " + folder;
+    return "Map bestaat niet: " + folder + ".";
 }
 
 inline std::string cannotCreateList(const std::string& path)
 {
-    return "Kan bestand niet maken: " + path;
+    return "Kan bestand niet maken: " + path + ".";
+}
+
+inline std::string listTargetIsFolder(const std::string& path)
+{
+    return "Kan bestand niet maken: " + path + " is een map.";
+}
+
+inline std::string listTargetReadOnly(const std::string& path)
+{
+    return "Kan bestand niet maken: geen toegang tot " + path + " (alleen-lezen).";
+}
+
+inline std::string listFolderNoAccess(const std::string& path, const std::string& folder)
+{
+    return "Kan bestand niet maken: " + path + ": geen toegang tot de map " + folder + ".";
+}
+
+inline std::string listTargetNameTooLong(const std::string& path)
+{
+    return "Kan bestand niet maken: de naam " + path + " is te lang.";
 }
 
 inline std::string cannotWriteList(const std::string& path)
 {
-    return "Kan bestand niet schrijven: " + path;
+    return "Kan bestand niet schrijven: " + path + ".";
 }
 
 inline constexpr const char* kCannotWriteStandardOutput =
-    "Kan niet schrijven naar standaarduitvoer";
+    "Kan niet schrijven naar standaarduitvoer.";
 
 // On standard error when the list goes to a terminal.
 inline constexpr const char* kTerminalHint =
-    "deze bytes (Windows-1252, 0xA0 na elke cel) horen in een .zbr-bestand: gebruik "
+    "Deze bytes (Windows-1252, 0xA0 na elke cel) horen in een .zbr-bestand: gebruik "
     "-o BESTAND.zbr.\n";
 
 inline constexpr const char* kCliHelp = R"(Gebruik: pluvana-lijst [opties] BESTAND.csv
@@ -394,6 +444,10 @@ Opties:
                        (-o - is standaarduitvoer)
   --version            toon de versie
   -h, --help           toon deze hulp
+  --                   einde van de opties: wat volgt is het CSV-bestand, ook als de naam
+                       met - begint
+
+Een waarde kan ook direct achter de optie: --kolommen=2,3 en -olijst.zbr.
 
 Afsluitcode: 0 gelukt, 1 fout bij lezen of schrijven, 2 verkeerd gebruik.
 )";

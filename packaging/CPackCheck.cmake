@@ -9,3 +9,7 @@ if(CPACK_GENERATOR STREQUAL "DEB")
                 "dependencies. Install dpkg-dev (scripts/setup.sh does) and run cpack again.")
     endif()
 endif()
+# The time of the last commit for every file in the package, unless the caller set one.
+if(CPACK_PLUVANA_SOURCE_DATE_EPOCH AND NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(ENV{SOURCE_DATE_EPOCH} "${CPACK_PLUVANA_SOURCE_DATE_EPOCH}")
+endif()

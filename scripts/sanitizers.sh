@@ -21,4 +21,6 @@ export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:fast_unwind_
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-qt.supp:print_suppressions=0"
 cd build-asan
-ctest --output-on-failure -j "$(nproc)" "$@"
+# The packaging tests check files and the package, not code: the normal build runs them, and
+# the benchmarks are not built here at all.
+ctest --output-on-failure -j "$(nproc)" -E '^packaging_(install_tree|deb)$' "$@"

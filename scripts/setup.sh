@@ -1,20 +1,34 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Makes sure this Debian machine has everything Pluvana needs to build, run and test.
+# Makes sure this Debian machine has what Pluvana needs, in two groups:
+#   scripts/setup.sh run    building and running the program (./run.sh)
+#   scripts/setup.sh test   that and every test tool (./test.sh; the default)
 # As root, installs what is missing; otherwise prints the one command that would.
 set -euo pipefail
+group=${1:-test}
 
+# Building and running.
 packages=(
     cmake g++ ninja-build ccache pkg-config
     qt6-base-dev qt6-svg-dev qt6-translations-l10n libqt6svg6
     fonts-liberation2 fonts-wine
-    xvfb xauth xdotool x11-utils
-    libbenchmark-dev
-    desktop-file-utils appstream
-    dpkg-dev lintian man-db bash-completion
-    g++-mingw-w64-x86-64-posix
-    clang-14 libfuzzer-14-dev acl
 )
+# The tests: a display server for the window tests, the benchmarks, the packaging checks, the
+# Windows cross-build and wine to run it, access control lists.
+if [ "$group" = test ]; then
+    packages+=(
+        xvfb xauth xdotool x11-utils
+        libbenchmark-dev
+        desktop-file-utils appstream
+        dpkg-dev lintian man-db bash-completion
+        g++-mingw-w64-x86-64-posix wine wine64
+        clang-14 libfuzzer-14-dev
+        acl
+    )
+elif [ "$group" != run ]; then
+    echo "Usage: scripts/setup.sh [run|test]" >&2
+    exit 2
+fi
 
 missing=()
 for p in "${packages[@]}"; do

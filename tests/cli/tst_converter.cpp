@@ -225,7 +225,7 @@ private slots:
                                         << "%1/groep4.zbr is alleen-lezen";
         QTest::newRow("250-byte value")
             << QByteArrayList{"3", QByteArray(250, 'x')} << ""
-            << "de bestandsnaam %1/groep" + QString(250, 'x') + ".zbr is te lang";
+            << "De bestandsnaam %1/groep" + QString(250, 'x') + ".zbr is te lang";
         QTest::newRow("missing folder") << QByteArrayList{"3", "4"} << "missing"
                                         << "Map bestaat niet: %1/";
     }
@@ -376,7 +376,7 @@ private slots:
         const Outcome result =
             run({"--kolomtitels", "--per-groep", "Groep", "--map", folder, gaps});
         QCOMPARE(result.status, 1);
-        QVERIFY2(result.err.contains("rij 3 heeft geen waarde in de groepkolom"),
+        QVERIFY2(result.err.contains("Rij 3 heeft geen waarde in de groepkolom"),
                  qPrintable(result.err));
         QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
     }
@@ -440,7 +440,8 @@ private slots:
     {
         const Outcome version = run({"--version"});
         QCOMPARE(version.status, 0);
-        QCOMPARE(version.out, QByteArray("pluvana " PLUVANA_VERSION "\n"));
+        QVERIFY(
+            version.out.startsWith("pluvana-lijst (Pluvana) " PLUVANA_VERSION "\nLicentie GPLv3+"));
         const Outcome help = run({"--help"});
         QCOMPARE(help.status, 0);
         for (const char* expected : {"Windows-1252", "0xA0", "CR LF", "-o -", "--version"})

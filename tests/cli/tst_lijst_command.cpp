@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 const QByteArray kExport = "Groep;Voornaam;Achternaam\r\n"
@@ -100,26 +102,45 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("missing file")
             << QStringList{"bestaat-niet.csv"} << 1
-            << "pluvana-lijst: Kan bestand niet openen: bestaat-niet.csv\n";
+            << "pluvana-lijst: Kan bestand niet openen: bestaat-niet.csv bestaat niet.\n";
+        QTest::newRow("missing folder on the way")
+            << QStringList{"klas.csv/x.csv"} << 1
+            << "pluvana-lijst: Kan bestand niet openen: klas.csv/x.csv bestaat niet.\n";
         QTest::newRow("folder as input")
             << QStringList{"lijsten"} << 1
-            << "pluvana-lijst: Kan bestand niet openen: lijsten (dat is een map)\n";
+            << "pluvana-lijst: Kan bestand niet openen: lijsten is een map.\n";
         QTest::newRow("empty file")
-            << QStringList{"leeg.csv"} << 1 << "pluvana-lijst: Bestand is leeg: leeg.csv\n";
+            << QStringList{"leeg.csv"} << 1 << "pluvana-lijst: Bestand is leeg: leeg.csv.\n";
         QTest::newRow("empty standard input")
-            << QStringList{"-"} << 1 << "pluvana-lijst: Bestand is leeg: standaardinvoer\n";
+            << QStringList{"-"} << 1 << "pluvana-lijst: Bestand is leeg: standaardinvoer.\n";
         QTest::newRow("missing --map folder")
             << QStringList{"--per-groep", "1", "--map", "lijsten2", "klas.csv"} << 1
-            << "pluvana-lijst: Map bestaat niet: lijsten2/\n";
+            << "pluvana-lijst: Map bestaat niet: lijsten2/.\n";
         QTest::newRow("missing folder for -o")
             << QStringList{"-o", "nergens/groep6.zbr", "klas.csv"} << 1
-            << "pluvana-lijst: Map bestaat niet: nergens/\n";
-        QTest::newRow("list file cannot be made")
+            << "pluvana-lijst: Map bestaat niet: nergens/.\n";
+        QTest::newRow("-o onto a folder")
             << QStringList{"-o", "lijsten", "klas.csv"} << 1
-            << "pluvana-lijst: Kan bestand niet maken: lijsten\n";
+            << "pluvana-lijst: Kan bestand niet maken: lijsten is een map.\n";
+        QTest::newRow("-o onto a folder, joined")
+            << QStringList{"-olijsten", "klas.csv"} << 1
+            << "pluvana-lijst: Kan bestand niet maken: lijsten is een map.\n";
         QTest::newRow("unknown option") << QStringList{"--groep", "x", "klas.csv"} << 2
-                                        << "pluvana-lijst: Onbekende optie: --groep\n"
+                                        << "pluvana-lijst: Onbekende optie: --groep.\n"
                                            "Zie pluvana-lijst --help.\n";
+        QTest::newRow("unknown option with a value")
+            << QStringList{"--groep=x", "klas.csv"} << 2
+            << "pluvana-lijst: Onbekende optie: --groep=x.\nZie pluvana-lijst --help.\n";
+        QTest::newRow("value for a switch")
+            << QStringList{"--kolomtitels=ja", "klas.csv"} << 2
+            << "pluvana-lijst: Bij --kolomtitels hoort geen waarde.\nZie pluvana-lijst --help.\n";
+        QTest::newRow("option after --, a second file")
+            << QStringList{"--", "klas.csv", "--kolomtitels"} << 2
+            << "pluvana-lijst: Geef één CSV-bestand, niet ook '--kolomtitels'.\n"
+               "Zie pluvana-lijst --help.\n";
+        QTest::newRow("empty joined value")
+            << QStringList{"--kolommen=", "klas.csv"} << 2
+            << "pluvana-lijst: Lege kolom in --kolommen.\nZie pluvana-lijst --help.\n";
         QTest::newRow("no file") << QStringList{"--kolomtitels"} << 2
                                  << "pluvana-lijst: Geef het CSV-bestand.\n"
                                     "Zie pluvana-lijst --help.\n";
@@ -176,7 +197,86 @@ private slots:
         QCOMPARE(full.exitStatus(), QProcess::NormalExit);
         QCOMPARE(full.exitCode(), 1);
         QCOMPARE(QString::fromUtf8(full.readAllStandardError()),
-                 QStringLiteral("pluvana-lijst: Kan niet schrijven naar standaarduitvoer\n"));
+                 QStringLiteral("pluvana-lijst: Kan niet schrijven naar standaarduitvoer.\n"));
+    }
+
+    // The spellings every option parser of this kind takes: "--" ends the options, so a file
+    // whose name starts with a dash needs no "./"; a value joins its option with "=" or, for
+    // -o, directly.
+    void spellings_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("--optie waarde")
+            << QStringList{"--kolomtitels", "--kolommen", "2,3", "-o", "uit.zbr", "klas.csv"};
+        QTest::newRow("--optie=waarde")
+            << QStringList{"--kolomtitels", "--kolommen=2,3", "-o", "uit.zbr", "klas.csv"};
+        QTest::newRow("-oBESTAND")
+            << QStringList{"--kolomtitels", "--kolommen", "2,3", "-ouit.zbr", "klas.csv"};
+        QTest::newRow("title with =") << QStringList{
+            "--kolomtitels", "--kolommen=Voornaam,Achternaam", "-ouit.zbr", "klas.csv"};
+        QTest::newRow("-- before a dash name")
+            << QStringList{"--kolomtitels", "--kolommen=2,3", "-ouit.zbr", "--", "-klas.csv"};
+        QTest::newRow("-- before a plain name")
+            << QStringList{"--kolomtitels", "-ouit.zbr", "--kolommen", "2,3", "--", "klas.csv"};
+    }
+
+    void spellings()
+    {
+        QFETCH(QStringList, args);
+        put(dir_.filePath("-klas.csv"), kExport);
+        QFile::remove(dir_.filePath("uit.zbr"));
+        const Outcome result = run(args);
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.status, 0);
+        QFile list(dir_.filePath("uit.zbr"));
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        QCOMPARE(list.readAll(), kList);
+    }
+
+    // --help and --version answer on standard output; one that takes no bytes is a failure.
+    void answers_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("--version") << "--version"
+                                   << QByteArray("pluvana-lijst (Pluvana) " PLUVANA_VERSION "\n"
+                                                 "Licentie GPLv3+: ");
+        QTest::newRow("--help") << "--help" << QByteArray("Gebruik: pluvana-lijst [opties]");
+        QTest::newRow("-h") << "-h" << QByteArray("Gebruik: pluvana-lijst [opties]");
+    }
+
+    void answers()
+    {
+        QFETCH(QString, option);
+        QFETCH(QByteArray, start);
+        const Outcome result = run({option});
+        QCOMPARE(result.status, 0);
+        QVERIFY2(result.out.startsWith(start), result.out.constData());
+        QVERIFY(result.out.endsWith('\n'));
+
+        QProcess full;
+        full.setStandardOutputFile("/dev/full");
+        full.start(PLUVANA_LIJST, {option});
+        QVERIFY(full.waitForFinished(60000));
+        QCOMPARE(full.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(full.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(full.readAllStandardError()),
+                 QStringLiteral("pluvana-lijst: Kan niet schrijven naar standaarduitvoer.\n"));
+    }
+
+    // A file the user may not read is refused with that reason (root reads every file).
+    void noAccess()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root may read every file");
+        const QString name = dir_.filePath("geheim.csv");
+        put(name, kExport);
+        QVERIFY(QFile::setPermissions(name, QFileDevice::WriteOwner));
+        const Outcome result = run({"geheim.csv"});
+        QCOMPARE(result.err,
+                 QStringLiteral("pluvana-lijst: Kan bestand niet openen: geen toegang tot "
+                                "geheim.csv.\n"));
+        QCOMPARE(result.status, 1);
     }
 };
 

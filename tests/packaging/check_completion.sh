@@ -33,6 +33,8 @@ expect()
 
 expect "--kolomtitels|--kolommen" pluvana-lijst --kol
 expect "--version" pluvana-lijst --ver
+expect "--tekenset" pluvana-lijst --tek
+expect "windows-1252" pluvana-lijst --tekenset w
 expect "auto|\\;|\\,|-|_|tab" pluvana-lijst --scheidingsteken ''
 expect "klas.csv|lijsten" pluvana-lijst ''
 expect "lijsten" pluvana-lijst --map ''

@@ -39,14 +39,15 @@ if(NOT installed_programs STREQUAL programs)
     fail("${BINDIR} holds '${installed_programs}', expected '${programs}'")
 endif()
 
-# The menu entry: starts pluvana with no file argument, shows the installed icon, and names
+# The menu entry: starts pluvana with the file opened with it (%f), a CSV file among others;
+# shows the installed icon, and names
 # the window class (WM_CLASS "pluvana") so the task bar shows the entry's name and icon.
 set(desktop ${PREFIX}/${DATADIR}/applications/${APP_ID}.desktop)
 if(NOT EXISTS ${desktop})
     fail("no desktop entry ${APP_ID}.desktop")
 else()
     file(STRINGS ${desktop} lines ENCODING UTF-8)
-    foreach(expected "Type=Application" "Name=Pluvana" "Exec=pluvana" "Icon=${APP_ID}"
+    foreach(expected "Type=Application" "Name=Pluvana" "Exec=pluvana %f" "Icon=${APP_ID}"
                      "Terminal=false" "StartupWMClass=pluvana")
         if(NOT expected IN_LIST lines)
             fail("desktop entry lacks '${expected}'")
@@ -70,8 +71,8 @@ else()
         endif()
     endforeach()
     foreach(line IN LISTS lines)
-        if(line MATCHES "^MimeType=" OR line MATCHES "^Exec=.*%")
-            fail("desktop entry offers to open files: '${line}'")
+        if(line MATCHES "^MimeType=" AND NOT line MATCHES "[=;]text/csv;")
+            fail("the desktop entry does not open CSV files: '${line}'")
         endif()
         if(line MATCHES "^Comment=(.*)" AND NOT CMAKE_MATCH_1 MATCHES "leerlingenlijst")
             fail("the desktop entry's comment is not the Dutch one: '${line}'")
