@@ -210,10 +210,10 @@ private slots:
                                           << " krijgen allebei het bestand %1/groep\u00E9-1.zbr";
         QTest::newRow("capital and small letter")
             << QByteArrayList{"a", "3", "A"} << ""
-            << "de groepen \"A\" en \"a\" krijgen allebei het bestand %1/groepa.zbr";
+            << "De groepen \"A\" en \"a\" krijgen allebei het bestand %1/groepa.zbr";
         QTest::newRow("accented capital and small letter")
             << QByteArrayList{"\xE9", "\xC9"} << ""
-            << "de groepen \"\u00C9\" en \"\u00E9\" krijgen allebei het bestand %1/groep\u00E9.zbr";
+            << "De groepen \"\u00C9\" en \"\u00E9\" krijgen allebei het bestand %1/groep\u00E9.zbr";
         QTest::newRow("link in the folder") << QByteArrayList{"3", "4"} << "link"
                                             << "%1/groep4.zbr is een koppeling";
         QTest::newRow("hard link in the folder")
