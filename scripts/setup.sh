@@ -10,6 +10,8 @@ packages=(
     fonts-liberation2 fonts-wine
     xvfb xauth xdotool x11-utils
     libbenchmark-dev
+    libzip-dev libexpat1-dev
+    python3-openpyxl python3-odf
     desktop-file-utils appstream
     dpkg-dev lintian man-db bash-completion
     g++-mingw-w64-x86-64-posix
