@@ -11,7 +11,7 @@ packages=(
     xvfb xauth xdotool x11-utils
     libbenchmark-dev
     libzip-dev libexpat1-dev
-    python3-openpyxl python3-odf
+    python3-openpyxl python3-odf libxlsxwriter-dev xlsx2csv
     desktop-file-utils appstream
     dpkg-dev lintian man-db bash-completion
     g++-mingw-w64-x86-64-posix
