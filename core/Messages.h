@@ -447,9 +447,11 @@ inline std::string noSuchSheet(const std::string& name)
 inline std::string workbooksNotSupported(const std::string& path)
 {
     return "Werkboeken (.xlsx en .ods) kan deze versie niet lezen; bewaar het werkblad als "
-           "CSV-bestand: " + path;
+           "CSV-bestand: " +
+           path;
 }
 
-inline constexpr const char* kSheetOnlyForWorkbook = "--werkblad hoort bij een werkboek (.xlsx of .ods).";
+inline constexpr const char* kSheetOnlyForWorkbook =
+    "--werkblad hoort bij een werkboek (.xlsx of .ods).";
 
 } // namespace msg

@@ -209,7 +209,8 @@ void TestWorkbook::hostile_data()
         << "index-te-groot.xlsx" << plenty << "beschadigd";
     QTest::newRow("string table larger than the sheet")
         << "grote-stringtabel.xlsx" << small << "te groot";
-    QTest::newRow("long sheet, little memory") << "rij-1048576.xlsx" << (size_t{1} << 20) << "te groot";
+    QTest::newRow("long sheet, little memory")
+        << "rij-1048576.xlsx" << (size_t{1} << 20) << "te groot";
     QTest::newRow("repeated cells over a whole sheet") << "herhaald.ods" << plenty << "te groot";
 }
 

@@ -27,7 +27,12 @@ string(REGEX MATCH "Depends: ([^\n]*)" depends "${fields}")
 set(depends "${CMAKE_MATCH_1}")
 message(STATUS "Depends: ${depends}")
 # The C library comes only from dpkg-shlibdeps: without it the package would lack it.
-foreach(expected libc6 libstdc\\+\\+6 libqt6core6 libqt6widgets6 qt6-qpa-plugins)
+set(expected_depends libc6 libstdc\\+\\+6 libqt6core6 libqt6widgets6 qt6-qpa-plugins)
+# The workbook reader's libraries, also from dpkg-shlibdeps.
+if(WITH_WORKBOOKS)
+    list(APPEND expected_depends libzip4 libexpat1)
+endif()
+foreach(expected ${expected_depends})
     if(NOT depends MATCHES "(^|, )${expected}( |,|$)")
         fail("Depends lacks ${expected}: ${depends}")
     endif()
