@@ -601,11 +601,13 @@ csv::Charset detectCharset(Input& input)
     return detector.isUtf8() ? csv::Charset::Utf8 : csv::Charset::Windows1252;
 }
 
-// Whether the input is a file whose first bytes make it a workbook (.xlsx, .ods): a zip
-// archive or a compound file. Standard input is always a CSV file.
+// Whether the input is a regular file whose first bytes make it a workbook (.xlsx, .ods): a
+// zip archive or a compound file. Standard input, a pipe or a device is always a CSV file: its
+// bytes are read once, by the CSV path.
 bool isWorkbook(const Options& options)
 {
-    if (options.input == "-")
+    std::error_code error;
+    if (options.input == "-" || !std::filesystem::is_regular_file(options.input, error))
         return false;
     std::ifstream file(options.input, std::ios::binary);
     char head[8] = {};

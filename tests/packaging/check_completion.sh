@@ -34,7 +34,7 @@ expect()
 expect "--kolomtitels|--kolommen" pluvana-lijst --kol
 expect "--version" pluvana-lijst --ver
 expect "auto|\\;|\\,|-|_|tab" pluvana-lijst --scheidingsteken ''
-expect "klas.csv|klas.xlsx|lijsten" pluvana-lijst ''
+expect "klas.xlsx|klas.csv|lijsten" pluvana-lijst ''
 expect "--werkblad" pluvana-lijst --werk
 expect "lijsten" pluvana-lijst --map ''
 expect "Groep|Voor\\ naam|Achternaam" pluvana-lijst --kolomtitels klas.csv --kolommen ''
