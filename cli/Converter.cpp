@@ -15,11 +15,16 @@
 #include "core/SortOrder.h"
 #include "csvimport/rules/Cutter.h"
 #include "csvimport/rules/Table.h"
+#include "csvimport/rules/WorkbookSniff.h"
+#if PLUVANA_HAS_WORKBOOKS
+#include "csvimport/workbook/Workbook.h"
+#endif
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -372,6 +377,8 @@ int writeGroups(const core::CellTable& table, const std::vector<int>& columns, i
     return kSuccess;
 }
 
+int listTable(core::CellTable& table, const Options& options, const Streams& io);
+
 // The whole table in memory: needed to sort, to group, for a list file written whole, and to
 // know the widest line of an input that cannot be read twice.
 int convertWithTable(const Options& options, Input& input, const Streams& io, csv::Charset charset)
@@ -388,7 +395,12 @@ int convertWithTable(const Options& options, Input& input, const Streams& io, cs
             throw;
         }
     }();
+    return listTable(table, options, io);
+}
 
+// Lists the data rows of a whole table (row 0 holds the titles or nothing) as the options say.
+int listTable(core::CellTable& table, const Options& options, const Streams& io)
+{
     std::vector<int> columns;
     for (const std::string& name : options.columns)
         columns.push_back(resolveColumn(name, table, options.titles));
@@ -553,8 +565,55 @@ csv::Charset detectCharset(Input& input)
     return detector.isUtf8() ? csv::Charset::Utf8 : csv::Charset::Windows1252;
 }
 
+// Whether the input is a regular file whose first bytes make it a workbook (.xlsx, .ods): a
+// zip archive or a compound file. Standard input, a pipe or a device is always a CSV file: its
+// bytes are read once, by the CSV path.
+bool isWorkbook(const Options& options)
+{
+    std::error_code error;
+    if (options.input == "-" || !std::filesystem::is_regular_file(options.input, error))
+        return false;
+    std::ifstream file(options.input, std::ios::binary);
+    char head[8] = {};
+    file.read(head, sizeof head);
+    return workbook::looksLikeWorkbook(std::string_view(head, static_cast<size_t>(file.gcount())));
+}
+
+// A workbook's sheet as the window program's import reads it, listed as a CSV file's table is.
+int convertWorkbook(const Options& options, const Streams& io)
+{
+#if PLUVANA_HAS_WORKBOOKS
+    workbook::Workbook book(options.input);
+    int sheet = 0;
+    if (options.sheet) {
+        sheet = book.findSheet(*options.sheet);
+        if (sheet < 0)
+            throw UsageError(msg::noSuchSheet(*options.sheet));
+    }
+    core::CellTable table = [&] {
+        try {
+            return book.readSheet(sheet, options.titles);
+        } catch (const core::Error& failure) {
+            if (std::string_view(failure.what()) == msg::kFileIsEmpty)
+                throw core::Error(msg::inputIsEmpty(options.input));
+            throw;
+        }
+    }();
+    if (toStandardOutput(options) && io.outIsTerminal)
+        io.err << msg::kCliPrefix << msg::kTerminalHint;
+    return listTable(table, options, io);
+#else
+    (void)io;
+    throw core::Error(msg::workbooksNotSupported(options.input));
+#endif
+}
+
 int convert(const Options& options, const Streams& io, Path path)
 {
+    if (isWorkbook(options))
+        return convertWorkbook(options, io);
+    if (options.sheet)
+        throw UsageError(msg::kSheetOnlyForWorkbook);
     Input input(options.input, io.in);
     // UTF-8 is converted as it is read. "Automatic" on an input that can be read only once
     // is decided on the whole text, which the table path reads anyway.

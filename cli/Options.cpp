@@ -121,6 +121,8 @@ Options parseOptions(const std::vector<std::string>& args)
                 options.charset = csv::Charset::Utf8;
             else
                 throw UsageError(msg::badCharset(v));
+        } else if (arg == "--werkblad") {
+            options.sheet = value();
         } else if (arg == "--kolomtitels") {
             options.titles = true;
         } else if (arg == "--kolommen") {

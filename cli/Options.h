@@ -29,6 +29,8 @@ struct Options {
     bool help = false;
     // --tekenset: the file's character set.
     csv::Charset charset = csv::Charset::Automatic;
+    // --werkblad: the sheet of a workbook, a number from 1 or a name; none: the first.
+    std::optional<std::string> sheet;
     bool version = false;
 };
 

@@ -414,6 +414,7 @@ inline constexpr const char* kCliHelp = R"(Gebruik: pluvana-lijst [opties] BESTA
 Maakt van een CSV-bestand met leerlinggegevens een leerlingenlijst (.zbr): één regel per
 leerling. Zonder opties komt elke rij met al zijn kolommen in de lijst, op standaarduitvoer.
 "-" als bestand leest standaardinvoer (ook een pijp of /dev/stdin kan).
+Een werkboek (.xlsx of .ods) kan ook: dan geldt het eerste werkblad, of dat van --werkblad.
 
 De lijst is Windows-1252: na elke cel staat het onzichtbare teken 0xA0 (het selectieteken
 van Pluvana), en regels zijn gescheiden door CR LF. Die bytes horen in een .zbr-bestand.
@@ -423,6 +424,8 @@ Opties:
                        tab, of elk ander teken
   --vast 3,13          vaste kolombreedtes: knip elke regel na teken 3 en na teken 13
                        (spaties en stuurtekens rond elk veld vallen weg)
+  --werkblad X         bij een werkboek (.xlsx of .ods): het werkblad, als nummer vanaf 1
+                       of als naam (standaard: het eerste)
   --tekenset X         de tekenset van het bestand: auto (standaard: UTF-8 als de bytes
                        dat zeggen, anders Windows-1252), windows-1252 of utf-8; UTF-8 wordt
                        omgezet naar Windows-1252 (tekens zonder plek daarin worden de
@@ -451,5 +454,53 @@ Een waarde kan ook direct achter de optie: --kolommen=2,3 en -olijst.zbr.
 
 Afsluitcode: 0 gelukt, 1 fout bij lezen of schrijven, 2 verkeerd gebruik.
 )";
+
+// --- Workbooks (.xlsx, .ods) -----------------------------------------------------------------
+
+// Failures of reading a workbook; each names its file (UTF-8).
+inline std::string notAWorkbook(const std::string& path)
+{
+    return "Het bestand is geen werkboek (.xlsx of .ods): " + path;
+}
+
+inline std::string workbookDamaged(const std::string& path)
+{
+    return "Het werkboek is beschadigd: " + path;
+}
+
+inline std::string workbookEncrypted(const std::string& path)
+{
+    return "Het werkboek is met een wachtwoord beveiligd; bewaar het zonder wachtwoord: " + path;
+}
+
+inline std::string workbookTooLarge(const std::string& path)
+{
+    return "Het werkboek is uitgepakt te groot om te importeren: " + path;
+}
+
+inline std::string sheetTooLarge(const std::string& path)
+{
+    return "Het werkblad heeft meer rijen of kolommen dan een werkblad kan hebben: " + path;
+}
+
+inline std::string workbookHasNoSheet(const std::string& path)
+{
+    return "Het werkboek heeft geen werkblad: " + path;
+}
+
+inline std::string noSuchSheet(const std::string& name)
+{
+    return "Werkblad bestaat niet: " + name;
+}
+
+inline std::string workbooksNotSupported(const std::string& path)
+{
+    return "Werkboeken (.xlsx en .ods) kan deze versie niet lezen; bewaar het werkblad als "
+           "CSV-bestand: " +
+           path;
+}
+
+inline constexpr const char* kSheetOnlyForWorkbook =
+    "--werkblad hoort bij een werkboek (.xlsx of .ods).";
 
 } // namespace msg

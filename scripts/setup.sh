@@ -12,6 +12,7 @@ packages=(
     cmake g++ ninja-build ccache pkg-config
     qt6-base-dev qt6-svg-dev qt6-translations-l10n libqt6svg6
     fonts-liberation2 fonts-wine
+    libzip-dev libexpat1-dev
 )
 # The tests: a display server for the window tests, the benchmarks, the packaging checks, the
 # Windows cross-build and wine to run it, access control lists.
@@ -24,6 +25,7 @@ if [ "$group" = test ]; then
         g++-mingw-w64-x86-64-posix wine wine64
         clang-14 libfuzzer-14-dev
         acl
+        python3-openpyxl python3-odf libxlsxwriter-dev xlsx2csv
     )
 elif [ "$group" != run ]; then
     echo "Usage: scripts/setup.sh [run|test]" >&2

@@ -9,7 +9,7 @@ cd "$(mktemp -d)" || exit 1
 trap 'rm -rf "$PWD"' EXIT
 printf 'Groep;Voor naam;Achternaam\r\n4;Ada;Brink\r\n' > klas.csv
 mkdir lijsten
-touch notities.txt
+touch notities.txt klas.xlsx
 
 failures=0
 # expect "<offers joined by |>" word...: the words typed, the last one being completed.
@@ -36,7 +36,8 @@ expect "--version" pluvana-lijst --ver
 expect "--tekenset" pluvana-lijst --tek
 expect "windows-1252" pluvana-lijst --tekenset w
 expect "auto|\\;|\\,|-|_|tab" pluvana-lijst --scheidingsteken ''
-expect "klas.csv|lijsten" pluvana-lijst ''
+expect "klas.xlsx|klas.csv|lijsten" pluvana-lijst ''
+expect "--werkblad" pluvana-lijst --werk
 expect "lijsten" pluvana-lijst --map ''
 expect "Groep|Voor\\ naam|Achternaam" pluvana-lijst --kolomtitels klas.csv --kolommen ''
 expect "Groep\\,Achternaam" pluvana-lijst klas.csv --kolommen Groep,A

@@ -28,7 +28,13 @@ set(depends "${CMAKE_MATCH_1}")
 message(STATUS "Depends: ${depends}")
 # The C library comes only from dpkg-shlibdeps: without it the package would lack it.
 # libqt6gui6 holds Qt's platform plugins: without it no window opens.
-foreach(expected libc6 libstdc\\+\\+6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-translations-l10n)
+set(expected_depends libc6 libstdc\\+\\+6 libqt6core6 libqt6gui6 libqt6widgets6
+                     qt6-translations-l10n)
+# The workbook reader's libraries, also from dpkg-shlibdeps.
+if(WITH_WORKBOOKS)
+    list(APPEND expected_depends libzip4 libexpat1)
+endif()
+foreach(expected ${expected_depends})
     if(NOT depends MATCHES "(^|, )${expected}( |,|$)")
         fail("Depends lacks ${expected}: ${depends}")
     endif()
