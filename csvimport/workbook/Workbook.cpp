@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "csvimport/workbook/Workbook.h"
 
+#include "core/CellTableBuilder.h"
 #include "core/Errors.h"
 #include "core/Messages.h"
 #include "csvimport/rules/Encoding.h"
