@@ -2,10 +2,11 @@
 #include "controls/ListEditAccessible.h"
 
 #include "controls/ListEdit.h"
-#include "controls/TextCodec.h"
+#include "core/Cp1252.h"
 
 #include <QAccessible>
 #include <algorithm>
+#include <array>
 #include <climits>
 
 namespace {
@@ -35,19 +36,30 @@ void ListEditAccessible::install()
 
 QString ListEditAccessible::textOf(std::string_view bytes)
 {
-    QString shown = textcodec::decode(bytes);
-    qsizetype out = 0;
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        const QChar c = shown[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < shown.size() && shown[i + 1] == QLatin1Char('\n'))
-                ++i;
-            shown[out++] = QLatin1Char('\n');
+    // One pass over the bytes with the code page as a table; each CR LF (and a lone CR) becomes
+    // one "\n". A whole list of a million lines is copied this way.
+    static const std::array<char16_t, 256> codePage = [] {
+        std::array<char16_t, 256> table{};
+        for (size_t b = 0; b < table.size(); ++b)
+            table[b] = static_cast<char16_t>(core::cp1252ToUnicode(static_cast<unsigned char>(b)));
+        return table;
+    }();
+    QString shown(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(shown.data());
+    char16_t* out = begin;
+    const char* in = bytes.data();
+    const char* const end = in + bytes.size();
+    while (in < end) {
+        const auto byte = static_cast<unsigned char>(*in++);
+        if (byte == '\r') {
+            if (in < end && *in == '\n')
+                ++in;
+            *out++ = u'\n';
         } else {
-            shown[out++] = c;
+            *out++ = codePage[byte];
         }
     }
-    shown.truncate(out);
+    shown.truncate(out - begin);
     return shown;
 }
 
