@@ -9,7 +9,11 @@ if(PLUVANA_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang"
     add_compile_options(
         "$<${pluvana_optimised}:-fstack-protector-strong;-Wformat;-Werror=format-security>"
         "$<${pluvana_optimised}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
-    if(NOT WIN32)
+    if(WIN32)
+        # MinGW's C library has no stack protector or checked functions of its own: the
+        # driver links GCC's libssp for them when it links with the flag.
+        add_link_options("$<${pluvana_optimised}:-fstack-protector-strong>")
+    else()
         add_compile_options("$<${pluvana_optimised}:-fstack-clash-protection>")
         if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i.86")
             add_compile_options("$<${pluvana_optimised}:-fcf-protection>")
