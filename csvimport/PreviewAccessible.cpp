@@ -113,7 +113,8 @@ QString RulerAccessible::text(QAccessible::Text t) const
 }
 
 // A list of positions separated by commas or spaces becomes the splits; positions outside
-// the ruler are left out. Text that is not such a list changes nothing.
+// the ruler are left out. Text that is not such a list, or a disabled ruler (separator mode),
+// changes nothing.
 void RulerAccessible::setText(QAccessible::Text t, const QString& text)
 {
     if (t != QAccessible::Value) {
@@ -121,6 +122,8 @@ void RulerAccessible::setText(QAccessible::Text t, const QString& text)
         return;
     }
     SplitRuler* r = ruler();
+    if (!r->isEnabled())
+        return;
     std::vector<int> splits;
     const QStringList parts =
         text.split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
@@ -151,7 +154,7 @@ void RulerAccessible::setCurrentValue(const QVariant& value)
 {
     bool ok = false;
     const int n = value.toInt(&ok);
-    if (ok)
+    if (ok && ruler()->isEnabled())
         ruler()->setCursorPosition(n);
 }
 

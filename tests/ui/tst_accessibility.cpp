@@ -329,18 +329,19 @@ private slots:
     void markedByDragging()
     {
         StringGrid* g = grid();
+        g->setCellEx(1, 2, "No\xEBl");
         dragSelect(g, {1, 1}, {1, 2});
         QTRY_VERIFY(core::isMarked(g->getCellEx(1, 2)));
         QAccessibleTableInterface* table =
             QAccessible::queryAccessibleInterface(g)->tableInterface();
         QAccessibleInterface* cell = table->cellAt(1, 1);
-        QCOMPARE(cell->text(QAccessible::Name),
-                 textcodec::decode(core::unmark(g->getCellEx(1, 2))));
-        QVERIFY(!cell->text(QAccessible::Name).endsWith(QChar(0xA0)));
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("No\u00EBl"));
         QVERIFY(cell->state().checked);
         QVERIFY(cell->state().selected);
-        QVERIFY(!table->cellAt(1, 0)->state().checked == !core::isMarked(g->getCellEx(0, 2)));
-        QVERIFY(!table->cellAt(1, 3)->state().checked);
+        // Its neighbour outside the selection is neither.
+        QVERIFY(!core::isMarked(g->getCellEx(0, 2)));
+        QVERIFY(!table->cellAt(1, 0)->state().checked);
+        QVERIFY(!table->cellAt(1, 0)->state().selected);
     }
 
     // A range selection through the table's selection interface.
@@ -481,6 +482,10 @@ private slots:
         dialog->findChild<QRadioButton*>(QStringLiteral("rbDelimited"))->click();
         QVERIFY(!ruler->isEnabled());
         QVERIFY(actions->actionNames().isEmpty());
+        iface->setText(QAccessible::Value, QStringLiteral("2"));
+        value->setCurrentValue(3);
+        QCOMPARE(ruler->splits(), (std::vector<int>{4, 10, last}));
+        QCOMPARE(ruler->cursorPosition(), last);
     }
 
     // The splits written as a list of positions: in any order, repeated; positions outside
