@@ -469,6 +469,14 @@ void StringGrid::viewChanged()
     shownView_ = dataView();
 }
 
+void StringGrid::selectRange(QPoint current, QPoint anchor)
+{
+    const SelectionChange moved = selection_.moveTo({current.x(), current.y()});
+    const SelectionChange extended = selection_.extendTo({anchor.x(), anchor.y()});
+    selectionChanged({moved.before, extended.after, moved.oldCurrent, extended.newCurrent});
+    scrollToCell(selection_.current().col, selection_.current().row);
+}
+
 void StringGrid::selectionChanged(const SelectionChange& change, std::vector<GridRect> moved)
 {
     if (change.changed()) {

@@ -73,6 +73,9 @@ public:
     QPoint currentCell() const { return {selection_.current().col, selection_.current().row}; }
     QPoint anchorCell() const { return {selection_.anchor().col, selection_.anchor().row}; }
     GridRect selection() const { return selection_.rect(); }
+    // Makes the range from `current` to `anchor` (moved into the data area) the selection, as
+    // a click on `current` and a Shift+click on `anchor` would.
+    void selectRange(QPoint current, QPoint anchor);
 
     // The area a cell occupies in the viewport, as passed with drawCell.
     QRect cellRect(int col, int row) const;

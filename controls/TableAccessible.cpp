@@ -3,6 +3,7 @@
 
 #include "controls/StringGrid.h"
 #include "controls/TextCodec.h"
+#include "core/Marker.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -86,6 +87,8 @@ public:
         st.selectable = true;
         st.focusable = true;
         st.selected = isSelected();
+        st.checkable = true;
+        st.checked = t->cellMarked(col_, row_);
         if (t->currentCell() == QPoint(col_, row_)) {
             st.active = true;
             st.focused = widget_->hasFocus();
@@ -275,6 +278,21 @@ QList<QAccessibleInterface*> TableAccessible::selectedCells() const
     return cells;
 }
 
+bool TableAccessible::selectRow(int row)
+{
+    const int gridRow = row + firstDataRow();
+    if (row < 0 || gridRow >= gridRows() || gridColumns() <= 0)
+        return false;
+    return selectCells(QRect(0, gridRow, gridColumns(), 1));
+}
+
+bool TableAccessible::selectColumn(int column)
+{
+    if (column < 0 || column >= gridColumns() || rowCount() <= 0)
+        return false;
+    return selectCells(QRect(column, firstDataRow(), 1, rowCount()));
+}
+
 QString TableAccessible::columnDescription(int column) const
 {
     return hasTitleRow() && column >= 0 && column < gridColumns() ? cellText(column, 0) : QString();
@@ -350,7 +368,14 @@ int GridAccessible::gridRows() const
 
 QString GridAccessible::cellText(int col, int row) const
 {
-    return textcodec::decode(grid()->getCellEx(col, row));
+    // Title cells are never marked: their bytes are spoken as they are.
+    const std::string_view bytes = grid()->getCellEx(col, row);
+    return textcodec::decode(row > 0 ? core::unmark(bytes) : bytes);
+}
+
+bool GridAccessible::cellMarked(int col, int row) const
+{
+    return row > 0 && core::isMarked(grid()->getCellEx(col, row));
 }
 
 QRect GridAccessible::cellRect(int col, int row) const
@@ -374,4 +399,12 @@ QRect GridAccessible::selectionRect() const
     if (sel.right < sel.left || sel.bottom < sel.top)
         return {};
     return QRect(QPoint(sel.left, sel.top), QPoint(sel.right, sel.bottom));
+}
+
+bool GridAccessible::selectCells(const QRect& range)
+{
+    if (range.isEmpty())
+        return false;
+    grid()->selectRange(range.topLeft(), range.bottomRight());
+    return true;
 }

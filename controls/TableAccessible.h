@@ -20,13 +20,19 @@ public:
     virtual int gridColumns() const = 0;
     virtual int gridRows() const = 0;
     virtual bool hasTitleRow() const = 0;
+    // The text as it is spoken: decoded, without a marker.
     virtual QString cellText(int col, int row) const = 0;
+    // Whether the data cell is marked (picked for the list): told as its checked state.
+    virtual bool cellMarked(int, int) const { return false; }
     // The cell's area in the widget's viewport.
     virtual QRect cellRect(int col, int row) const = 0;
     virtual QWidget* viewport() const = 0;
     // The current cell, or (-1, -1); the selected data cells as a rectangle, empty when none.
     virtual QPoint currentCell() const { return {-1, -1}; }
     virtual QRect selectionRect() const { return {}; }
+    // Makes the data cells of `range` (grid coordinates) the selection; false when the table
+    // has no selection of its own.
+    virtual bool selectCells(const QRect&) { return false; }
 
     // Tells assistive technology that a table's current cell or selection changed: the new
     // current cell takes the focus when the table has it.
@@ -60,9 +66,10 @@ public:
     QList<int> selectedRows() const override;
     bool isColumnSelected(int column) const override;
     bool isRowSelected(int row) const override;
-    // The selection follows the mouse and keys only.
-    bool selectRow(int) override { return false; }
-    bool selectColumn(int) override { return false; }
+    // The selection is one range holding the current cell: selecting a row or a column makes
+    // it the whole selection; nothing can be unselected without selecting something else.
+    bool selectRow(int row) override;
+    bool selectColumn(int column) override;
     bool unselectRow(int) override { return false; }
     bool unselectColumn(int) override { return false; }
     void modelChange(QAccessibleTableModelChangeEvent*) override {}
@@ -84,8 +91,10 @@ public:
     QString cellText(int col, int row) const override;
     QRect cellRect(int col, int row) const override;
     QWidget* viewport() const override;
+    bool cellMarked(int col, int row) const override;
     QPoint currentCell() const override;
     QRect selectionRect() const override;
+    bool selectCells(const QRect& range) override;
 
 private:
     StringGrid* grid() const;

@@ -142,9 +142,17 @@ inline constexpr const char* kCharsetAutomatic = "Automatisch";
 inline constexpr const char* kCharsetWindows1252 = "Windows-1252";
 inline constexpr const char* kCharsetUtf8 = "UTF-8";
 // Accessible names of the preview and its ruler; the separator frame is named kDelimited and
-// the custom separator's field kCustom.
+// the custom separator's field kCustomSeparator.
 inline constexpr const char* kPreview = "Voorbeeld";
 inline constexpr const char* kRuler = "Liniaal voor vaste kolombreedtes";
+inline constexpr const char* kCustomSeparator = "Eigen scheidingsteken";
+// What the ruler tells assistive technology: its cursor (%1 the position), whether a split
+// lies there, every split (%1 the positions) and the action at the cursor.
+inline constexpr const char* kRulerPosition = "Teken %1";
+inline constexpr const char* kRulerSplitHere = ", scheiding";
+inline constexpr const char* kRulerSplits = ". Scheidingen na teken %1";
+inline constexpr const char* kRulerNoSplits = ". Geen scheidingen";
+inline constexpr const char* kRulerToggle = "Scheiding zetten of weghalen";
 
 // The import's failures.
 inline constexpr const char* kFileIsEmpty = "File is empty";

@@ -196,7 +196,7 @@ ImportSettingsDialog::ImportSettingsDialog(const QString& path, std::string head
 
     // Names for assistive technology: each control's caption or label.
     separatorFrame_->setAccessibleName(QString::fromUtf8(msg::kDelimited));
-    edCustom_->setAccessibleName(QString::fromUtf8(msg::kCustom));
+    edCustom_->setAccessibleName(QString::fromUtf8(msg::kCustomSeparator));
     preview_->setAccessibleName(QString::fromUtf8(msg::kPreview));
     preview_->ruler()->setAccessibleName(QString::fromUtf8(msg::kRuler));
     cbCharset_->setAccessibleName(QString::fromUtf8(msg::kCharset));

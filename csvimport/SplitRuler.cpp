@@ -2,6 +2,7 @@
 #include "csvimport/SplitRuler.h"
 
 #include "core/Messages.h"
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -52,7 +53,34 @@ void SplitRuler::setSplits(std::vector<int> splits)
     splits.erase(std::unique(splits.begin(), splits.end()), splits.end());
     splits_ = std::move(splits);
     update();
+    announce();
     emit splitsChanged();
+}
+
+void SplitRuler::setCursorPosition(int n)
+{
+    const int clamped = std::clamp(n, 1, std::max(length_ - 1, 1));
+    if (clamped == cursor_)
+        return;
+    cursor_ = clamped;
+    update();
+    announce();
+}
+
+void SplitRuler::toggleSplit(int n)
+{
+    if (std::binary_search(splits_.begin(), splits_.end(), n))
+        removeSplit(n);
+    else
+        addSplit(n);
+}
+
+void SplitRuler::announce()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleValueChangeEvent event(this, cursor_);
+    QAccessible::updateAccessibility(&event);
 }
 
 int SplitRuler::positionAt(int x) const
@@ -81,6 +109,7 @@ void SplitRuler::addSplit(int n)
         return;
     splits_.insert(std::lower_bound(splits_.begin(), splits_.end(), n), n);
     update();
+    announce();
     emit splitsChanged();
 }
 
@@ -91,6 +120,7 @@ void SplitRuler::removeSplit(int n)
         return;
     splits_.erase(it);
     update();
+    announce();
     emit splitsChanged();
 }
 
@@ -104,6 +134,7 @@ bool SplitRuler::moveSplit(int from, int to)
     splits_.erase(it);
     splits_.insert(std::lower_bound(splits_.begin(), splits_.end(), to), to);
     update();
+    announce();
     emit splitsChanged();
     return true;
 }
@@ -230,10 +261,7 @@ void SplitRuler::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Space:
     case Qt::Key_Insert:
-        if (std::binary_search(splits_.begin(), splits_.end(), cursor_))
-            removeSplit(cursor_);
-        else
-            addSplit(cursor_);
+        toggleSplit(cursor_);
         return;
     case Qt::Key_Delete:
     case Qt::Key_Backspace:
@@ -246,6 +274,5 @@ void SplitRuler::keyPressEvent(QKeyEvent* event)
     if (ctrl && std::binary_search(splits_.begin(), splits_.end(), cursor_) &&
         !moveSplit(cursor_, target))
         return;
-    cursor_ = target;
-    update();
+    setCursorPosition(target);
 }

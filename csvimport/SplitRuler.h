@@ -28,6 +28,10 @@ public:
     const std::vector<int>& splits() const { return splits_; }
     void setSplits(std::vector<int> splits);
     int cursorPosition() const { return cursor_; }
+    // Moves the ruler's cursor to n, kept between the first and the last split position.
+    void setCursorPosition(int n);
+    // Adds a split at n when there is none, removes it otherwise; nothing outside the ruler.
+    void toggleSplit(int n);
 
     // The x coordinate of position n in the ruler (and in the preview's viewport).
     int xOf(int n) const { return origin_ + n * charWidth_ - offset_; }
@@ -53,6 +57,8 @@ private:
     void addSplit(int n);
     void removeSplit(int n);
     bool moveSplit(int from, int to);
+    // Tells assistive technology that the cursor or the splits changed.
+    void announce();
 
     std::vector<int> splits_; // ascending
     int length_ = 0;
