@@ -22,18 +22,28 @@ out=build/fuzz
 version=$(sed -n 's/^project(Pluvana VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I.
        "-DPLUVANA_VERSION=\"$version\"")
-known=0
+# The chosen targets are built side by side (one compiler per core), then run one by one.
+chosen=()
 for line in "${targets[@]}"; do
     read -r name sources <<< "$line"
     [ -z "$only" ] || [ "$only" = "$name" ] || continue
-    known=1
+    chosen+=("$name")
     mkdir -p "$out/corpus-$name"
+    while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do
+        wait -n
+    done
     # shellcheck disable=SC2086 # the source lists are globs
-    clang++-14 "${flags[@]}" "fuzz/$name.cpp" $sources -o "$out/$name"
-    "$out/$name" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
-        "$out/corpus-$name" "fuzz/corpus/$name"
+    clang++-14 "${flags[@]}" "fuzz/$name.cpp" $sources -o "$out/$name" &
 done
-if [ "$known" = 0 ]; then
+if [ ${#chosen[@]} = 0 ]; then
     echo "no fuzz target named $only" >&2
     exit 2
 fi
+for pid in $(jobs -p); do
+    wait "$pid"
+done
+# A crashing input is kept next to the targets, never in the source tree.
+for name in "${chosen[@]}"; do
+    "$out/$name" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+        -artifact_prefix="$out/$name-" "$out/corpus-$name" "fuzz/corpus/$name"
+done
