@@ -10,6 +10,7 @@
 // BM_ListSorted lists every row sorted (the path that builds the table) and reports its peak
 // memory per input byte.
 #include "bench/BenchExport.h"
+#include "bench/RunProgram.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,35 +28,15 @@
 
 namespace {
 
-struct RunResult {
-    double seconds = 0;
-    long peakKiB = 0;
-};
-
-// Runs a program with stdout to /dev/null; wall time and the child's peak resident memory.
-RunResult runProgram(const std::vector<std::string>& args)
+// Runs a program as the benchmark does; a program that fails ends the benchmark.
+RunResult mustRun(const std::vector<std::string>& args)
 {
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    const auto end = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const RunResult result = runProgram(args);
+    if (!result.ok) {
         std::fprintf(stderr, "%s failed\n", args[0].c_str());
         std::exit(1);
     }
-    return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
+    return result;
 }
 
 double median(std::vector<double> values)
@@ -79,7 +60,7 @@ void BM_ListEveryRow(benchmark::State& state)
 {
     const std::string& file = benchExportFile();
     const double bytes = static_cast<double>(std::filesystem::file_size(file));
-    const RunResult baseline = runProgram({PLUVANA_LIJST, "--version"});
+    const RunResult baseline = mustRun({PLUVANA_LIJST, "--version"});
     for (auto _ : state) {
         std::vector<double> wc, mawk, lijst, timesMawk, timesWc;
         long peakKiB = 0;
@@ -89,13 +70,13 @@ void BM_ListEveryRow(benchmark::State& state)
             for (int k = 0; k < 3; ++k) {
                 switch ((round + k) % 3) {
                 case 0:
-                    w = runProgram({"/usr/bin/wc", "-l", file});
+                    w = mustRun({"/usr/bin/wc", "-l", file});
                     break;
                 case 1:
-                    m = runProgram({"/usr/bin/mawk", "-F;", "{print $1,$2,$3}", file});
+                    m = mustRun({"/usr/bin/mawk", "-F;", "{print $1,$2,$3}", file});
                     break;
                 default:
-                    l = runProgram({PLUVANA_LIJST, file});
+                    l = mustRun({PLUVANA_LIJST, file});
                     break;
                 }
             }
@@ -123,11 +104,11 @@ void BM_ListSorted(benchmark::State& state)
 {
     const std::string& file = benchExportFile();
     const double bytes = static_cast<double>(std::filesystem::file_size(file));
-    const RunResult baseline = runProgram({PLUVANA_LIJST, "--version"});
+    const RunResult baseline = mustRun({PLUVANA_LIJST, "--version"});
     std::vector<double> seconds;
     long peakKiB = 0;
     for (auto _ : state) {
-        const RunResult sorted = runProgram(
+        const RunResult sorted = mustRun(
             {PLUVANA_LIJST, "--kolomtitels", "--kolommen", "2,3,4", "--sorteer", "1", file});
         state.SetIterationTime(sorted.seconds);
         seconds.push_back(sorted.seconds);

@@ -10,6 +10,7 @@
 // every row and xlsx2csv converting the same file, each started directly with fork/exec (no
 // shell), stdout to /dev/null. Reports medians with min and max and the ratio.
 #include "core/Errors.h"
+#include "bench/RunProgram.h"
 #include "csvimport/workbook/Workbook.h"
 
 #include <benchmark/benchmark.h>
@@ -117,27 +118,11 @@ void BM_Workbook100k(benchmark::State& state)
 }
 BENCHMARK(BM_Workbook100k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
-// Runs a program with stdout to /dev/null; its wall time, or a negative time when it failed.
-double runProgram(const std::vector<std::string>& args)
+// A program's wall time, or a negative time when it failed.
+double runSeconds(const std::vector<std::string>& args)
 {
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const auto end = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return std::chrono::duration<double>(end - start).count();
+    const RunResult result = runProgram(args);
+    return result.ok ? result.seconds : -1;
 }
 
 constexpr const char* kXlsx2csv = "/usr/bin/xlsx2csv";
@@ -154,9 +139,9 @@ void BM_Workbook1M(benchmark::State& state)
             double x = 0;
             for (int k = 0; k < 2; ++k) {
                 if ((round + k) % 2 == 0)
-                    l = runProgram({PLUVANA_LIJST, file});
+                    l = runSeconds({PLUVANA_LIJST, file});
                 else if (baseline)
-                    x = runProgram({kXlsx2csv, "-d", ";", file});
+                    x = runSeconds({kXlsx2csv, "-d", ";", file});
             }
             if (l < 0 || x < 0) {
                 state.SkipWithError("a program failed");

@@ -461,26 +461,18 @@ void ListEdit::deleteForward(QTextCursor::MoveOperation unit)
 
 void ListEdit::undo()
 {
-    if (!text_.canUndo())
-        return;
-    const std::vector<core::ListText::Edit> edits = text_.undo();
-    for (const core::ListText::Edit& done : edits)
-        announce(done);
-    forgetLayouts();
-    if (edits.size() == 1)
-        linesEdited(edits.front());
-    else
-        resetRows();
-    if (topLine_ >= lineCount())
-        topLine_ = lineCount() - 1;
-    changed();
+    if (text_.canUndo())
+        showHistoryStep(text_.undo());
 }
 
 void ListEdit::redo()
 {
-    if (!text_.canRedo())
-        return;
-    const std::vector<core::ListText::Edit> edits = text_.redo();
+    if (text_.canRedo())
+        showHistoryStep(text_.redo());
+}
+
+void ListEdit::showHistoryStep(const std::vector<core::ListText::Edit>& edits)
+{
     for (const core::ListText::Edit& done : edits)
         announce(done);
     forgetLayouts();

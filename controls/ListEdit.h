@@ -165,6 +165,8 @@ protected:
     virtual QMimeData* createMimeDataFromSelection() const;
 
 private:
+    // Shows the edits an undo or a redo made: announced, laid out again, the list changed.
+    void showHistoryStep(const std::vector<core::ListText::Edit>& edits);
     friend class ListEditAccessible;
 
     // Lines.
