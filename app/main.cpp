@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Application.h"
+#include "app/Arguments.h"
 #include "controls/ErrorDisplay.h"
 #include "core/Messages.h"
 #include "ui/TfMain.h"
@@ -8,42 +9,11 @@
 #include <QMetaObject>
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace {
-
-// Qt's own options, which QApplication takes from the arguments; those in the first list take
-// a value. Each may start with one dash or two.
-bool isQtOption(const char* arg, bool& takesValue)
-{
-    static const char* const withValue[] = {"platform",      "platformpluginpath",
-                                            "platformtheme", "plugin",
-                                            "qmljsdebugger", "qwindowgeometry",
-                                            "qwindowicon",   "qwindowtitle",
-                                            "session",       "display",
-                                            "geometry",      "title",
-                                            "name",          "style",
-                                            "stylesheet",    "fontengine",
-                                            "visual"};
-    static const char* const flags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
-    const char* name = arg + (std::strncmp(arg, "--", 2) == 0 ? 2 : 1);
-    const std::string bare(name, std::strcspn(name, "="));
-    for (const char* option : withValue) {
-        if (bare == option) {
-            takesValue = name[bare.size()] != '=';
-            return true;
-        }
-    }
-    for (const char* option : flags) {
-        if (bare == option) {
-            takesValue = false;
-            return true;
-        }
-    }
-    return false;
-}
 
 // Writes the usage or the version; a failed write is an error, as a full disk is.
 int answer(const std::string& text)
@@ -55,56 +25,22 @@ int answer(const std::string& text)
     return 0;
 }
 
-// What the arguments ask for: "-h"/"--help" and "--version" (the first of them, wherever it
-// stands before "--") answer without opening the window; an unknown option is refused with
-// the usage. Otherwise `operand` is the one
-// argument that is no option: a file to import or the folder for saved lists.
-enum class Start { Window, Help, Version, WrongUse };
-
-Start readArguments(int argc, char** argv, std::string& operand, std::string& wrong)
-{
-    bool optionsEnded = false;
-    bool operandSeen = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        bool takesValue = false;
-        if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
-            // Only the first operand counts, as it always has.
-            if (!operandSeen)
-                operand = arg;
-            operandSeen = true;
-        } else if (std::strcmp(arg, "--") == 0) {
-            optionsEnded = true;
-        } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
-            return Start::Help;
-        } else if (std::strcmp(arg, "--version") == 0) {
-            return Start::Version;
-        } else if (isQtOption(arg, takesValue)) {
-            if (takesValue)
-                ++i;
-        } else {
-            wrong = arg;
-            return Start::WrongUse;
-        }
-    }
-    return Start::Window;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string operand;
-    std::string wrong;
-    switch (readArguments(argc, argv, operand, wrong)) {
-    case Start::Help:
+    const app::Arguments arguments =
+        app::readArguments(std::vector<std::string>(argv + 1, argv + argc));
+    const std::string& operand = arguments.operand;
+    switch (arguments.start) {
+    case app::Start::Help:
         return answer(msg::kAppUsage);
-    case Start::Version:
+    case app::Start::Version:
         return answer(msg::versionText(msg::kAppTitle, PLUVANA_VERSION));
-    case Start::WrongUse:
-        std::fputs((msg::appUnknownOption(wrong) + msg::kAppUsage).c_str(), stderr);
+    case app::Start::WrongUse:
+        std::fputs((msg::appUnknownOption(arguments.wrong) + msg::kAppUsage).c_str(), stderr);
         return 2;
-    case Start::Window:
+    case app::Start::Window:
         break;
     }
     Application app(argc, argv);

@@ -2,6 +2,8 @@
 // The student list: the transfer of the marked cells and saving the list.
 #include "ui/TfMain.h"
 
+#include "app/Arguments.h"
+
 #include "controls/ListEdit.h"
 #include "controls/LongWork.h"
 #include "controls/SaveFileDialog.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <string>
+#include <vector>
 
 void TfMain::tbNaarmemoClick()
 {
@@ -56,9 +59,12 @@ void TfMain::tbNaarmemoClick()
 
 void TfMain::tbBewaarClick()
 {
-    // The first argument, read anew: when it names an existing folder now (relative names
-    // from the current folder), the dialog opens there.
-    const QString folder = QCoreApplication::arguments().value(1);
+    // The first argument that is no option, read anew: when it names an existing folder now
+    // (relative names from the current folder), the dialog opens there.
+    std::vector<std::string> args;
+    for (const QString& arg : QCoreApplication::arguments().mid(1))
+        args.push_back(arg.toLocal8Bit().toStdString());
+    const QString folder = QString::fromLocal8Bit(app::readArguments(args).operand);
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         SaveDialog->initialDir = QDir(folder).absolutePath();
 

@@ -24,22 +24,26 @@ using namespace listfixture;
 
 namespace {
 
-// The command line the application sees; the first argument can be changed between saves.
+// The command line the application sees; the arguments can be changed between saves.
+constexpr int kMostArguments = 4;
 int gArgc = 1;
 char gProgram[] = "pluvana";
-QByteArray gArgument;
-char* gArgv[] = {gProgram, nullptr, nullptr};
+QByteArrayList gArguments;
+char* gArgv[kMostArguments + 2] = {gProgram};
+
+void setArguments(const QByteArrayList& arguments)
+{
+    QVERIFY(arguments.size() <= kMostArguments);
+    gArguments = arguments;
+    gArgc = 1;
+    for (QByteArray& argument : gArguments)
+        gArgv[gArgc++] = argument.data();
+    gArgv[gArgc] = nullptr;
+}
 
 void setArgument(const std::optional<QByteArray>& argument)
 {
-    if (argument) {
-        gArgument = *argument;
-        gArgv[1] = gArgument.data();
-        gArgc = 2;
-    } else {
-        gArgv[1] = nullptr;
-        gArgc = 1;
-    }
+    setArguments(argument ? QByteArrayList{*argument} : QByteArrayList());
 }
 
 } // namespace
@@ -205,6 +209,41 @@ private slots:
         if (argument)
             argument->replace("<dir>", QFile::encodeName(dir->path()));
         setArgument(argument);
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir->path()));
+        form::SaveDialog()->initialDir = QStringLiteral("/eerder");
+
+        clickSave(); // answered with a cancel
+        QVERIFY(QDir::setCurrent(previous));
+        QCOMPARE(shownInitialDir.size(), 1);
+        QCOMPARE(shownInitialDir[0], initialDir == "-" ? QString("/eerder") : pathOf(initialDir));
+        QCOMPARE(errors, QStringList());
+    }
+
+    // The folder is the first argument that is no option, as at the start: Qt's options and
+    // their values are passed over, and after "--" a name may start with a dash.
+    void folderAmongOptions_data()
+    {
+        QTest::addColumn<QByteArrayList>("arguments");
+        QTest::addColumn<QString>("initialDir"); // "-": unchanged
+        QTest::newRow("after --") << QByteArrayList{"--", "lijsten"} << "lijsten";
+        QTest::newRow("dash name after --") << QByteArrayList{"--", "-lijsten"} << "-lijsten";
+        QTest::newRow("after a Qt option with its value")
+            << QByteArrayList{"-style", "fusion", "lijsten"} << "lijsten";
+        QTest::newRow("after a Qt option with =")
+            << QByteArrayList{"--platform=offscreen", "lijsten"} << "lijsten";
+        QTest::newRow("the first operand counts")
+            << QByteArrayList{"bestand.zbr", "lijsten"} << "-";
+        QTest::newRow("only options") << QByteArrayList{"-style", "lijsten"} << "-";
+    }
+    void folderAmongOptions()
+    {
+        QFETCH(QByteArrayList, arguments);
+        QFETCH(QString, initialDir);
+        QVERIFY(QDir(dir->path()).mkdir("lijsten"));
+        QVERIFY(QDir(dir->path()).mkdir("-lijsten"));
+        put(pathOf("bestand.zbr"), "x");
+        setArguments(arguments);
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(dir->path()));
         form::SaveDialog()->initialDir = QStringLiteral("/eerder");
