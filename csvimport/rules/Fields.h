@@ -21,14 +21,15 @@ namespace csv {
 class FieldCutter {
 public:
     // Cuts the line [begin, end) with separator `sep` (none: the whole line is one field) and
-    // calls emit(std::string_view) for every field in order. A field is a view into the line,
+    // calls onField(std::string_view) for every field in order. A field is a view into the line,
     // or, when it held a 0x0B byte, into a scratch text that is valid until the next field.
     // A line ending with the separator has no empty last field; an empty line has no field.
-    template <typename Emit> void cut(char* begin, char* end, std::optional<char> sep, Emit&& emit);
+    template <typename Emit>
+    void cut(char* begin, char* end, std::optional<char> sep, Emit&& onField);
 
     // Cuts exactly as cut() does, by the rules alone: no shortcut for fields without quotes.
     template <typename Emit>
-    void cutByRules(char* begin, char* end, std::optional<char> sep, Emit&& emit);
+    void cutByRules(char* begin, char* end, std::optional<char> sep, Emit&& onField);
 
     // The field's text after the quote and 0x0B rules: each pair of double quotes becomes
     // one, every other double quote is removed, every 0x0B becomes CR LF.
@@ -51,18 +52,18 @@ private:
     // Emits the fields of [p, end) cut at s, up to the field where a double quote or a 0x0B
     // byte turns up (such fields need the rules); returns where that field starts, or nullptr
     // when the whole line was cut. s is neither of those two bytes.
-    template <typename Emit> static char* cutPlain(char* p, char* end, char s, Emit& emit);
+    template <typename Emit> static char* cutPlain(char* p, char* end, char s, Emit& onField);
 
     std::string scratch_;
     bool usedRules_ = false;
 };
 
-template <typename Emit> char* FieldCutter::cutPlain(char* p, char* end, char s, Emit& emit)
+template <typename Emit> char* FieldCutter::cutPlain(char* p, char* end, char s, Emit& onField)
 {
     char* field = p;
     char* q = p;
-    auto emitTo = [&](char* sepAt) {
-        emit(std::string_view(field, static_cast<size_t>(sepAt - field)));
+    auto fieldEndsAt = [&](char* sepAt) {
+        onField(std::string_view(field, static_cast<size_t>(sepAt - field)));
         field = sepAt + 1;
     };
 #if defined(__SSE2__)
@@ -78,7 +79,7 @@ template <typename Emit> char* FieldCutter::cutPlain(char* p, char* end, char s,
         if (special)
             at &= (1u << std::countr_zero(special)) - 1;
         for (; at; at &= at - 1)
-            emitTo(q + std::countr_zero(at));
+            fieldEndsAt(q + std::countr_zero(at));
         if (special)
             return field;
     }
@@ -86,31 +87,31 @@ template <typename Emit> char* FieldCutter::cutPlain(char* p, char* end, char s,
     for (; q != end; ++q) {
         const char c = *q;
         if (c == s)
-            emitTo(q);
+            fieldEndsAt(q);
         else if (c == '"' || c == '\x0b')
             return field;
     }
     if (field != end)
-        emit(std::string_view(field, static_cast<size_t>(end - field)));
+        onField(std::string_view(field, static_cast<size_t>(end - field)));
     return nullptr;
 }
 
 template <typename Emit>
-void FieldCutter::cut(char* p, char* end, std::optional<char> sep, Emit&& emit)
+void FieldCutter::cut(char* p, char* end, std::optional<char> sep, Emit&& onField)
 {
     // Fields without a double quote or 0x0B byte are cut as they are, in one pass, up to the
     // field where such a byte turns up; the rules take the line from there.
     if (sep && *sep != '"' && *sep != '\x0b') {
-        p = cutPlain(p, end, *sep, emit);
+        p = cutPlain(p, end, *sep, onField);
         if (!p)
             return;
     }
     usedRules_ = true;
-    cutByRules(p, end, sep, emit);
+    cutByRules(p, end, sep, onField);
 }
 
 template <typename Emit>
-void FieldCutter::cutByRules(char* p, char* end, std::optional<char> sep, Emit&& emit)
+void FieldCutter::cutByRules(char* p, char* end, std::optional<char> sep, Emit&& onField)
 {
     const bool hasSep = sep.has_value();
     const char s = sep.value_or('\0');
@@ -128,19 +129,19 @@ void FieldCutter::cutByRules(char* p, char* end, std::optional<char> sep, Emit&&
             if (*p == '"') {
                 char* rest = p + 1;
                 if (char* close = closingQuote(rest, end)) {
-                    emit(clean(rest, close));
+                    onField(clean(rest, close));
                     // Whatever follows the closing quote up to and including the next
                     // separator is dropped; without one, the rest of the line is.
                     char* next = find(close + 1, end, s);
                     p = next ? next + 1 : end;
                 } else {
-                    emit(std::string_view());
+                    onField(std::string_view());
                     char* next = find(rest, end, s);
                     p = next ? next + 1 : end;
                 }
             } else {
                 char* next = find(p, end, s);
-                emit(clean(p, next));
+                onField(clean(p, next));
                 p = next + 1;
             }
         }
@@ -151,15 +152,15 @@ void FieldCutter::cutByRules(char* p, char* end, std::optional<char> sep, Emit&&
         ++p;
     if (p != end && end[-1] == '"')
         --end;
-    emit(clean(p, end));
+    onField(clean(p, end));
 }
 
 // Cuts a fixed-width line at split positions (ascending; a split at n falls after the n-th
-// byte) into splits.size() + 1 parts and calls emit(std::string_view) for each. A line too
+// byte) into splits.size() + 1 parts and calls onField(std::string_view) for each. A line too
 // short for a split gives short or empty parts. With `trim`, every part loses its leading
 // and trailing spaces and control characters (bytes up to 0x20, and 0x7F).
 template <typename Emit>
-void cutFixed(std::string_view line, const std::vector<int>& splits, bool trim, Emit&& emit)
+void cutFixed(std::string_view line, const std::vector<int>& splits, bool trim, Emit&& onField)
 {
     auto part = [&](size_t from, size_t to) {
         std::string_view text = line.substr(from, to - from);
@@ -173,7 +174,7 @@ void cutFixed(std::string_view line, const std::vector<int>& splits, bool trim, 
             while (!text.empty() && blank(text.back()))
                 text.remove_suffix(1);
         }
-        emit(text);
+        onField(text);
     };
     size_t from = 0;
     for (int split : splits) {
