@@ -659,7 +659,7 @@ int run(const Options& options, const Streams& io, Path path)
     }
 }
 
-int main(const std::vector<std::string>& args, const Streams& io)
+int main(const std::vector<std::string>& args, const Streams& io, Path path)
 {
     Options options;
     try {
@@ -668,7 +668,7 @@ int main(const std::vector<std::string>& args, const Streams& io)
         io.err << msg::kCliPrefix << error.what() << "\n" << msg::kSeeHelp;
         return kWrongUse;
     }
-    return run(options, io);
+    return run(options, io, path);
 }
 
 } // namespace cli

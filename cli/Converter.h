@@ -32,6 +32,6 @@ enum class Path {
 int run(const Options& options, const Streams& io, Path path = Path::Automatic);
 
 // The whole command: parses the arguments after the program's name and runs it.
-int main(const std::vector<std::string>& args, const Streams& io);
+int main(const std::vector<std::string>& args, const Streams& io, Path path = Path::Automatic);
 
 } // namespace cli

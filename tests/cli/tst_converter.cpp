@@ -5,6 +5,7 @@
 #include "csvimport/rules/FileRead.h"
 #include "csvimport/rules/Table.h"
 #include "tests/GrowingFile.h"
+#include "tests/cli/RunConverter.h"
 #include "tests/TestBytes.h"
 #include "tests/WindowControls.h"
 #include "ui/TfMain.h"
@@ -13,8 +14,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -25,11 +24,9 @@ const QByteArray kExport = "Groep;Voornaam;Tussenvoegsel;Achternaam\r\n"
                            "9;Roosje;de;Brink\r\n"
                            "5/6;\xC9lise;;Dubois\r\n";
 
-struct Outcome {
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
+
+using clitest::Outcome;
+using clitest::run;
 
 } // namespace
 
@@ -38,39 +35,6 @@ class TestConverter : public QObject {
 
     QTemporaryDir dir_;
     QString csv_;
-
-    // Runs the command in this process. `input` is what standard input holds, through a pipe;
-    // `terminal` says standard output is a terminal.
-    Outcome run(QStringList args, cli::Path path = cli::Path::Automatic,
-                const QByteArray& input = {}, bool terminal = false)
-    {
-        std::vector<std::string> argv;
-        for (const QString& arg : args)
-            argv.push_back(arg.toStdString());
-        int pipeEnds[2];
-        if (::pipe(pipeEnds) != 0)
-            qFatal("no pipe");
-        // Small inputs fit in the pipe, so the writer needs no thread of its own.
-        if (::write(pipeEnds[1], input.constData(), static_cast<size_t>(input.size())) !=
-            input.size())
-            qFatal("the input does not fit in the pipe");
-        ::close(pipeEnds[1]);
-        std::ostringstream out;
-        std::ostringstream err;
-        Outcome outcome;
-        cli::Options options;
-        try {
-            options = cli::parseOptions(argv);
-            outcome.status = cli::run(options, {pipeEnds[0], out, err, terminal}, path);
-        } catch (const cli::UsageError& error) {
-            err << error.what();
-            outcome.status = cli::kWrongUse;
-        }
-        ::close(pipeEnds[0]);
-        outcome.out = QByteArray::fromStdString(out.str());
-        outcome.err = QString::fromStdString(err.str());
-        return outcome;
-    }
 
 private slots:
     void initTestCase()

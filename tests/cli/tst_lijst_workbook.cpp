@@ -1,39 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pluvana-lijst on workbooks: a sheet gives the list its CSV file gives; a workbook it cannot
 // read gives a message and no list.
-#include "cli/Converter.h"
 #include "core/Messages.h"
+#include "tests/cli/RunConverter.h"
 
 #include <QStringList>
 #include <QTest>
 
-#include <sstream>
-
 namespace {
 
-struct Outcome {
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
+using clitest::Outcome;
+using clitest::run;
 
 QString fixture(const QString& name)
 {
     return QStringLiteral(WORKBOOKS_DIR "/") + name;
-}
-
-Outcome run(const QStringList& args)
-{
-    std::vector<std::string> argv;
-    for (const QString& arg : args)
-        argv.push_back(arg.toStdString());
-    std::ostringstream out;
-    std::ostringstream err;
-    Outcome outcome;
-    outcome.status = cli::main(argv, {-1, out, err, false});
-    outcome.out = QByteArray::fromStdString(out.str());
-    outcome.err = QString::fromStdString(err.str());
-    return outcome;
 }
 
 } // namespace

@@ -1,36 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/Converter.h"
 #include "tests/TestBytes.h"
+#include "tests/cli/RunConverter.h"
 
 #include <QTemporaryDir>
 #include <QTest>
-#include <sstream>
 
 // pluvana-lijst --tekenset: a UTF-8 export gives the same list bytes as its Windows-1252 twin.
+using clitest::Outcome;
+using clitest::run;
+
 class TestTekenset : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
-
-    struct Outcome {
-        int status = -1;
-        QByteArray out;
-        QString err;
-    };
-
-    Outcome run(const QStringList& args)
-    {
-        std::vector<std::string> argv;
-        for (const QString& arg : args)
-            argv.push_back(arg.toStdString());
-        std::ostringstream out;
-        std::ostringstream err;
-        Outcome outcome;
-        outcome.status = cli::main(argv, cli::Streams{-1, out, err, false});
-        outcome.out = QByteArray::fromStdString(out.str());
-        outcome.err = QString::fromStdString(err.str());
-        return outcome;
-    }
 
 private slots:
     void initTestCase() { QVERIFY(dir_.isValid()); }
