@@ -180,52 +180,23 @@ private slots:
         QVERIFY(contents(pathOf("bewerkt.zbr")).endsWith("naam."));
     }
 
-    // The first argument sets the folder the dialog opens in when it names an existing
-    // folder at the moment of the save; otherwise the folder stays as it was.
+    // The first argument that is no option sets the folder the dialog opens in when it names
+    // an existing folder at the moment of the save; otherwise the folder stays as it was.
+    // Qt's options and their values are passed over, and after "--" a name may start with a
+    // dash, as at the start.
     void argumentFolder_data()
     {
-        QTest::addColumn<std::optional<QByteArray>>("argument");
-        QTest::addColumn<QString>("initialDir"); // relative to the temporary folder; "-": unchanged
-        QTest::newRow("none") << std::optional<QByteArray>() << "-";
-        QTest::newRow("empty") << std::optional<QByteArray>("") << "-";
-        QTest::newRow("absolute") << std::optional<QByteArray>("<dir>/lijsten") << "lijsten";
-        QTest::newRow("trailing delimiter")
-            << std::optional<QByteArray>("<dir>/lijsten/") << "lijsten";
-        QTest::newRow("blanks") << std::optional<QByteArray>("<dir>/groep 6 lijsten")
-                                << "groep 6 lijsten";
-        QTest::newRow("relative") << std::optional<QByteArray>("lijsten") << "lijsten";
-        QTest::newRow("relative, trailing delimiter")
-            << std::optional<QByteArray>("./lijsten/") << "lijsten";
-        QTest::newRow("a file") << std::optional<QByteArray>("<dir>/bestand.zbr") << "-";
-        QTest::newRow("missing folder") << std::optional<QByteArray>("<dir>/weg") << "-";
-    }
-    void argumentFolder()
-    {
-        QFETCH(std::optional<QByteArray>, argument);
-        QFETCH(QString, initialDir);
-        QVERIFY(QDir(dir->path()).mkdir("lijsten"));
-        QVERIFY(QDir(dir->path()).mkdir("groep 6 lijsten"));
-        put(pathOf("bestand.zbr"), "x");
-        if (argument)
-            argument->replace("<dir>", QFile::encodeName(dir->path()));
-        setArgument(argument);
-        const QString previous = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(dir->path()));
-        form::SaveDialog()->initialDir = QStringLiteral("/eerder");
-
-        clickSave(); // answered with a cancel
-        QVERIFY(QDir::setCurrent(previous));
-        QCOMPARE(shownInitialDir.size(), 1);
-        QCOMPARE(shownInitialDir[0], initialDir == "-" ? QString("/eerder") : pathOf(initialDir));
-        QCOMPARE(errors, QStringList());
-    }
-
-    // The folder is the first argument that is no option, as at the start: Qt's options and
-    // their values are passed over, and after "--" a name may start with a dash.
-    void folderAmongOptions_data()
-    {
         QTest::addColumn<QByteArrayList>("arguments");
-        QTest::addColumn<QString>("initialDir"); // "-": unchanged
+        QTest::addColumn<QString>("initialDir"); // relative to the temporary folder; "-": unchanged
+        QTest::newRow("none") << QByteArrayList() << "-";
+        QTest::newRow("empty") << QByteArrayList{""} << "-";
+        QTest::newRow("absolute") << QByteArrayList{"<dir>/lijsten"} << "lijsten";
+        QTest::newRow("trailing delimiter") << QByteArrayList{"<dir>/lijsten/"} << "lijsten";
+        QTest::newRow("blanks") << QByteArrayList{"<dir>/groep 6 lijsten"} << "groep 6 lijsten";
+        QTest::newRow("relative") << QByteArrayList{"lijsten"} << "lijsten";
+        QTest::newRow("relative, trailing delimiter") << QByteArrayList{"./lijsten/"} << "lijsten";
+        QTest::newRow("a file") << QByteArrayList{"<dir>/bestand.zbr"} << "-";
+        QTest::newRow("missing folder") << QByteArrayList{"<dir>/weg"} << "-";
         QTest::newRow("after --") << QByteArrayList{"--", "lijsten"} << "lijsten";
         QTest::newRow("dash name after --") << QByteArrayList{"--", "-lijsten"} << "-lijsten";
         QTest::newRow("after a Qt option with its value")
@@ -236,13 +207,15 @@ private slots:
             << QByteArrayList{"bestand.zbr", "lijsten"} << "-";
         QTest::newRow("only options") << QByteArrayList{"-style", "lijsten"} << "-";
     }
-    void folderAmongOptions()
+    void argumentFolder()
     {
         QFETCH(QByteArrayList, arguments);
         QFETCH(QString, initialDir);
-        QVERIFY(QDir(dir->path()).mkdir("lijsten"));
-        QVERIFY(QDir(dir->path()).mkdir("-lijsten"));
+        for (const char* folder : {"lijsten", "groep 6 lijsten", "-lijsten"})
+            QVERIFY(QDir(dir->path()).mkdir(folder));
         put(pathOf("bestand.zbr"), "x");
+        for (QByteArray& argument : arguments)
+            argument.replace("<dir>", QFile::encodeName(dir->path()));
         setArguments(arguments);
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(dir->path()));
