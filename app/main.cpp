@@ -118,10 +118,10 @@ int main(int argc, char** argv)
         const QString path = QString::fromLocal8Bit(operand.c_str());
         const QFileInfo info(path);
         const QString suffix = info.suffix().toLower();
-        const bool file = info.exists() ? !info.isDir()
-                                        : suffix == QLatin1String("csv") ||
-                                              suffix == QLatin1String("xlsx") ||
-                                              suffix == QLatin1String("ods");
+        const bool file = info.exists()
+                              ? !info.isDir()
+                              : suffix == QLatin1String("csv") || suffix == QLatin1String("xlsx") ||
+                                    suffix == QLatin1String("ods");
         if (!operand.empty() && file) {
             QMetaObject::invokeMethod(
                 fMain, [path] { fMain->FormDropFile(path); }, Qt::QueuedConnection);
