@@ -9,6 +9,8 @@
 // each with and without the large-page advice where it applies. Medians and the spread
 // (min..max) over the rounds, in milliseconds, and the load as a multiple of both, taken
 // within each round.
+// With workbooks: a 100,000-row, 8-column .xlsx loaded from "OK" to an idle window, against
+// the CSV file of the same cells loaded the same way in the same rounds.
 #include "bench/BenchExport.h"
 #include "controls/StringGrid.h"
 #include "core/LargePages.h"
@@ -17,6 +19,10 @@
 #include "csvimport/rules/Load.h"
 #include "csvimport/rules/Table.h"
 #include "ui/TfMain.h"
+
+#if PLUVANA_BENCH_WORKBOOKS
+#include "bench/BenchWorkbook.h"
+#endif
 
 #include <QApplication>
 
@@ -266,6 +272,68 @@ void BM_TextRules(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(content.size()) * state.iterations());
 }
+
+#if PLUVANA_BENCH_WORKBOOKS
+// "OK" on a sheet (or a CSV file) with titles on top, to an idle window: the load, the grid
+// painted and every event that follows handled.
+double loadToIdleMs(GridImportDialog& importer, StringGrid& grid, const QString& path, int rows)
+{
+    csv::ImportChoices choices;
+    choices.automatic = false;
+    choices.separator = ';';
+    choices.titlesOnTop = true;
+    choices.charset = csv::Charset::Utf8;
+    const auto start = Clock::now();
+    importer.load(path, choices);
+    grid.viewport()->repaint();
+    QApplication::processEvents();
+    const double ms = msSince(start);
+    if (grid.rowCount() != rows || grid.colCount() != 8)
+        std::abort();
+    grid.setTable(core::CellTable(1, 2));
+    QApplication::processEvents();
+    return ms;
+}
+
+void BM_WorkbookLoadOnOk(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(1));
+    const std::string book = writeBenchWorkbook(rows, "pluvana-bench-ok-" + std::to_string(rows));
+    const QString bookPath = QString::fromStdString(book);
+    QString csvPath = bookPath;
+    csvPath.replace(csvPath.size() - 5, 5, QStringLiteral(".csv"));
+    TfMain window;
+    window.show();
+    QApplication::processEvents();
+    StringGrid& grid = *window.findChild<StringGrid*>("Grid");
+    GridImportDialog& importer = *window.findChild<GridImportDialog*>("ImportDialog");
+    // The same cells read both ways give the same grid.
+    loadToIdleMs(importer, grid, bookPath, rows + 1);
+    const core::CellTable fromBook = grid.table();
+    loadToIdleMs(importer, grid, csvPath, rows + 1);
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c < 8; ++c)
+            if (grid.table().cell(c, r) != fromBook.cell(c, r))
+                std::abort();
+    Series workbook, csvFile;
+    for (auto _ : state) {
+        for (int round = 0; round < state.range(0); ++round) {
+            workbook.ms.push_back(loadToIdleMs(importer, grid, bookPath, rows + 1));
+            csvFile.ms.push_back(loadToIdleMs(importer, grid, csvPath, rows + 1));
+        }
+        state.SetIterationTime(workbook.median() / 1000);
+    }
+    workbook.put(state, "xlsx_ms");
+    csvFile.put(state, "csv_ms");
+    ratios(workbook, csvFile).put(state, "xlsx_per_csv");
+}
+
+BENCHMARK(BM_WorkbookLoadOnOk)
+    ->Args({9, 100'000})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 BENCHMARK(BM_LoadOnOk)->Arg(15)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSteps)->Arg(9)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
