@@ -22,6 +22,7 @@
 
 #if PLUVANA_BENCH_WORKBOOKS
 #include "bench/BenchWorkbook.h"
+#include "csvimport/workbook/Workbook.h"
 #endif
 
 #include <QApplication>
@@ -327,6 +328,49 @@ void BM_WorkbookLoadOnOk(benchmark::State& state)
     csvFile.put(state, "csv_ms");
     ratios(workbook, csvFile).put(state, "xlsx_per_csv");
 }
+
+// Where a workbook's load goes: the sheet read (the reader alone), then measured, then handed
+// to the grid and painted, one after another on this thread.
+void BM_WorkbookLoadSteps(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(1));
+    const std::string file = writeBenchWorkbook(rows, "pluvana-bench-ok-" + std::to_string(rows));
+    StringGrid grid;
+    grid.resize(600, 400);
+    grid.show();
+    QApplication::processEvents();
+    const core::TextWidths measure = grid.textWidths();
+    Series read, widths, shown;
+    for (auto _ : state) {
+        for (int round = 0; round < state.range(0); ++round) {
+            auto start = Clock::now();
+            workbook::Workbook book(file);
+            core::CellTable table = book.readSheet(0, true, 2);
+            read.ms.push_back(msSince(start));
+            start = Clock::now();
+            std::vector<int> widest(8, 0);
+            measure.widen(table, 0, table.rowCount(), widest);
+            widths.ms.push_back(msSince(start));
+            start = Clock::now();
+            grid.setTable(std::move(table), StringGrid::TableLoad::ThroughOneColumn);
+            grid.fitColumnsTo(widest, 10, 4);
+            grid.viewport()->repaint();
+            shown.ms.push_back(msSince(start));
+            grid.setTable(core::CellTable(1, 2));
+            QApplication::processEvents();
+        }
+        state.SetIterationTime(read.median() / 1000);
+    }
+    read.put(state, "readSheet_ms");
+    widths.put(state, "widths_ms");
+    shown.put(state, "grid_ms");
+}
+
+BENCHMARK(BM_WorkbookLoadSteps)
+    ->Args({9, 100'000})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_WorkbookLoadOnOk)
     ->Args({9, 100'000})
