@@ -105,6 +105,19 @@ std::unique_ptr<ImportSettingsDialog> workbookDialog(const QString& path, QWidge
 #endif
 }
 
+// The chosen sheet of a workbook, read and measured for the load.
+csv::LoadedTable loadSheet(const std::string& file, const csv::ImportChoices& choices, int minRows,
+                           core::Progress& progress, const core::TextWidths& measure)
+{
+#if PLUVANA_HAS_WORKBOOKS
+    return workbook::loadSheet(file, choices.sheet, choices.titlesOnTop, minRows, &progress,
+                               &measure);
+#else
+    (void)choices, (void)minRows, (void)progress, (void)measure;
+    throw core::Error(msg::workbooksNotSupported(file));
+#endif
+}
+
 } // namespace
 
 QString GridImportDialog::startFolder()
@@ -187,15 +200,14 @@ bool GridImportDialog::executeFor(const QString& path)
 void GridImportDialog::load(const QString& path, const csv::ImportChoices& choices, QWidget* owner)
 {
     const std::string file = fileName(path);
-    if (workbook::fileLooksLikeWorkbook(file)) {
-        loadSheet(file, choices, owner);
-        return;
-    }
+    // A workbook's sheet loads as a CSV file of the same cells in separator mode.
+    const bool sheet = workbook::fileLooksLikeWorkbook(file);
+    const bool fixedWidth = choices.fixedWidth && !sheet;
     // Separator mode: RowCount is the start row plus the lines, but the grid keeps its title
     // row and one data row. Fixed-width mode never lowers the row count.
-    const int minRows = choices.fixedWidth ? grid_->rowCount() : 2;
+    const int minRows = fixedWidth ? grid_->rowCount() : 2;
     const csv::OpenFailure failure =
-        choices.fixedWidth ? csv::OpenFailure::NotFound : csv::OpenFailure::CannotOpen;
+        fixedWidth ? csv::OpenFailure::NotFound : csv::OpenFailure::CannotOpen;
     const uint64_t version = grid_->tableVersion();
     const LongWork::Options options{QString::fromUtf8(msg::kImportProgressTitle),
                                     QString::fromUtf8(msg::kImportProgressLabel), true};
@@ -207,7 +219,8 @@ void GridImportDialog::load(const QString& path, const csv::ImportChoices& choic
     try {
         grid_->readTable(
             [&](core::Progress& whole) {
-                loaded = csv::loadTable(file, failure, choices, minRows, &whole, &measure);
+                loaded = sheet ? loadSheet(file, choices, minRows, whole, measure)
+                               : csv::loadTable(file, failure, choices, minRows, &whole, &measure);
             },
             [&](const StringGrid::TableWork& work) {
                 LongWork::run(owner ? owner : grid_->window(), options, work);
@@ -219,42 +232,7 @@ void GridImportDialog::load(const QString& path, const csv::ImportChoices& choic
     // (which the grid refuses while it is read) would be overwritten unseen.
     if (grid_->tableVersion() != version || grid_->isBeingRead())
         throw core::Abort();
-    grid_->setTable(std::move(loaded.table), choices.fixedWidth
-                                                 ? StringGrid::TableLoad::Direct
-                                                 : StringGrid::TableLoad::ThroughOneColumn);
+    grid_->setTable(std::move(loaded.table), fixedWidth ? StringGrid::TableLoad::Direct
+                                                        : StringGrid::TableLoad::ThroughOneColumn);
     grid_->fitColumnsTo(loaded.widest, 10, 4);
-}
-
-void GridImportDialog::loadSheet(const std::string& file, const csv::ImportChoices& choices,
-                                 QWidget* owner)
-{
-#if PLUVANA_HAS_WORKBOOKS
-    // As a CSV file of the same cells in separator mode: the grid keeps its title row and one
-    // data row, and the table arrives through one column.
-    const uint64_t version = grid_->tableVersion();
-    const LongWork::Options options{QString::fromUtf8(msg::kImportProgressTitle),
-                                    QString::fromUtf8(msg::kImportProgressLabel), true};
-    const core::TextWidths measure = grid_->textWidths();
-    csv::LoadedTable loaded;
-    try {
-        grid_->readTable(
-            [&](core::Progress& whole) {
-                loaded = workbook::loadSheet(file, choices.sheet, choices.titlesOnTop, 2, &whole,
-                                             &measure);
-            },
-            [&](const StringGrid::TableWork& work) {
-                LongWork::run(owner ? owner : grid_->window(), options, work);
-            });
-    } catch (const std::bad_alloc&) {
-        throw core::Error(msg::fileTooLargeToImport(file));
-    }
-    if (grid_->tableVersion() != version || grid_->isBeingRead())
-        throw core::Abort();
-    grid_->setTable(std::move(loaded.table), StringGrid::TableLoad::ThroughOneColumn);
-    grid_->fitColumnsTo(loaded.widest, 10, 4);
-#else
-    (void)choices;
-    (void)owner;
-    throw core::Error(msg::workbooksNotSupported(file));
-#endif
 }

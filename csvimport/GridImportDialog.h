@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <string>
 
 class QWidget;
 class StringGrid;
@@ -54,7 +53,6 @@ public:
 
 private:
     QString chooseFile();
-    void loadSheet(const std::string& file, const csv::ImportChoices& choices, QWidget* owner);
 
     StringGrid* grid_;
 };
