@@ -350,28 +350,28 @@ private slots:
     }
 
     // A workbook named .csv is read as a workbook, a CSV file named .xlsx as text: dropped on
-    // the window, or given at the start (which imports it as a dropped file).
+    // the window, given at the start (which imports it as a dropped file) or chosen after
+    // "Importeer". Its folder is where the open-file dialog starts next time.
     void byContent_data()
     {
-        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<QString>("way");
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("name");
-        for (bool dropped : {true, false}) {
-            const char* how = dropped ? "dropped" : "at the start";
-            QTest::addRow("workbook named .csv, %s", how) << dropped << "tekst.xlsx"
+        for (const char* way : {"dropped", "at the start", "Importeer"}) {
+            QTest::addRow("workbook named .csv, %s", way) << way << "tekst.xlsx"
                                                           << "lijst.csv";
-            QTest::addRow("ods named .csv, %s", how) << dropped << "tekst.ods"
+            QTest::addRow("ods named .csv, %s", way) << way << "tekst.ods"
                                                      << "lijst.csv";
-            QTest::addRow("CSV named .xlsx, %s", how) << dropped << "tekst-1.csv"
+            QTest::addRow("CSV named .xlsx, %s", way) << way << "tekst-1.csv"
                                                       << "lijst.xlsx";
-            QTest::addRow("CSV named .ods, %s", how) << dropped << "tekst-1.csv"
+            QTest::addRow("CSV named .ods, %s", way) << way << "tekst-1.csv"
                                                      << "lijst.ods";
         }
     }
 
     void byContent()
     {
-        QFETCH(bool, dropped);
+        QFETCH(QString, way);
         QFETCH(QString, content);
         QFETCH(QString, name);
         const bool isCsv = content.endsWith(QLatin1String(".csv"));
@@ -385,23 +385,29 @@ private slots:
         };
         const WindowState expected = imported(fixture(content), settings);
 
-        const QString path = dir_.filePath(name);
-        QFile::remove(path);
+        QTemporaryDir folder(dir_.filePath(QStringLiteral("mapXXXXXX")));
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(name);
         QVERIFY(QFile::copy(fixture(content), path));
         QVERIFY(window_.open());
         act_ = settings;
         dialogsSeen_ = 0;
-        if (dropped) {
+        if (way == QLatin1String("dropped")) {
             const auto data = dropfixture::filesDrag({path});
             QVERIFY(dropfixture::dragAndDrop(grid()->viewport(), data.get()));
             QTRY_COMPARE(dialogsSeen_, 1);
             QTRY_VERIFY(!LongWork::isBusy() && !QApplication::activeModalWidget());
-        } else {
+        } else if (way == QLatin1String("at the start")) {
             importFile(path);
-            QCOMPARE(dialogsSeen_, 1);
+        } else {
+            GridImportDialog::setFileChooser([path] { return path; });
+            form::tbImporteer()->click();
+            GridImportDialog::setFileChooser({});
         }
+        QCOMPARE(dialogsSeen_, 1);
         transferAll();
         QCOMPARE(stateOf(*fMain), expected);
+        QCOMPARE(GridImportDialog::startFolder(), folder.path());
     }
 
     // "Annuleer" in the load's progress dialog stops a workbook's load: no message, and the
