@@ -6,6 +6,7 @@
 #include "csvimport/workbook/Workbook.h"
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <thread>
 #include <vector>
