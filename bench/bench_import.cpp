@@ -22,6 +22,7 @@
 
 #if PLUVANA_BENCH_WORKBOOKS
 #include "bench/BenchWorkbook.h"
+#include "csvimport/workbook/SheetLoad.h"
 #include "csvimport/workbook/Workbook.h"
 #endif
 
@@ -330,7 +331,8 @@ void BM_WorkbookLoadOnOk(benchmark::State& state)
 }
 
 // Where a workbook's load goes: the sheet read (the reader alone), then measured, then handed
-// to the grid and painted, one after another on this thread.
+// to the grid and painted, one after another on this thread; and the load's reading and
+// measuring together (SheetLoad) on this thread, without the worker and its progress dialog.
 void BM_WorkbookLoadSteps(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(1));
@@ -340,7 +342,7 @@ void BM_WorkbookLoadSteps(benchmark::State& state)
     grid.show();
     QApplication::processEvents();
     const core::TextWidths measure = grid.textWidths();
-    Series read, widths, shown;
+    Series read, widths, shown, whole;
     for (auto _ : state) {
         for (int round = 0; round < state.range(0); ++round) {
             auto start = Clock::now();
@@ -358,9 +360,17 @@ void BM_WorkbookLoadSteps(benchmark::State& state)
             shown.ms.push_back(msSince(start));
             grid.setTable(core::CellTable(1, 2));
             QApplication::processEvents();
+
+            // The load's reading on this thread, without a worker and a progress dialog.
+            start = Clock::now();
+            csv::LoadedTable loaded = workbook::loadSheet(file, 0, true, 2, nullptr, &measure);
+            whole.ms.push_back(msSince(start));
+            if (loaded.widest.size() != 8)
+                std::abort();
         }
         state.SetIterationTime(read.median() / 1000);
     }
+    whole.put(state, "loadSheet_ms");
     read.put(state, "readSheet_ms");
     widths.put(state, "widths_ms");
     shown.put(state, "grid_ms");
