@@ -48,13 +48,16 @@ int main(int argc, char** argv)
         fMain = new TfMain;
         fMain->show();
         // A file given at the start (one that exists and is no folder, or a name ending in
-        // .csv) is imported as a dropped one is, with the settings dialog, once the window is
-        // up; the import says so when it cannot be read. Any other name is where "Bewaar" opens.
+        // .csv, .xlsx or .ods) is imported as a dropped one is, with the settings dialog, once
+        // the window is up; the import tells a workbook by its content and says so when the
+        // file cannot be read. Any other name is where "Bewaar" opens.
         const QString path = QString::fromLocal8Bit(operand.c_str());
         const QFileInfo info(path);
+        const QString suffix = info.suffix().toLower();
         const bool file = info.exists()
                               ? !info.isDir()
-                              : path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+                              : suffix == QLatin1String("csv") || suffix == QLatin1String("xlsx") ||
+                                    suffix == QLatin1String("ods");
         if (!operand.empty() && file) {
             QMetaObject::invokeMethod(
                 fMain, [path] { fMain->FormDropFile(path); }, Qt::QueuedConnection);

@@ -9,6 +9,8 @@
 // each with and without the large-page advice where it applies. Medians and the spread
 // (min..max) over the rounds, in milliseconds, and the load as a multiple of both, taken
 // within each round.
+// With workbooks: a 100,000-row, 8-column .xlsx loaded from "OK" to an idle window, against
+// the CSV file of the same cells loaded the same way in the same rounds.
 #include "bench/BenchExport.h"
 #include "controls/StringGrid.h"
 #include "core/LargePages.h"
@@ -17,6 +19,12 @@
 #include "csvimport/rules/Load.h"
 #include "csvimport/rules/Table.h"
 #include "ui/TfMain.h"
+
+#if PLUVANA_BENCH_WORKBOOKS
+#include "bench/BenchWorkbook.h"
+#include "csvimport/workbook/SheetLoad.h"
+#include "csvimport/workbook/Workbook.h"
+#endif
 
 #include <QApplication>
 
@@ -266,6 +274,120 @@ void BM_TextRules(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(content.size()) * state.iterations());
 }
+
+#if PLUVANA_BENCH_WORKBOOKS
+// "OK" on a sheet (or a CSV file) with titles on top, to an idle window: the load, the grid
+// painted and every event that follows handled.
+double loadToIdleMs(GridImportDialog& importer, StringGrid& grid, const QString& path, int rows)
+{
+    csv::ImportChoices choices;
+    choices.automatic = false;
+    choices.separator = ';';
+    choices.titlesOnTop = true;
+    choices.charset = csv::Charset::Utf8;
+    const auto start = Clock::now();
+    importer.load(path, choices);
+    grid.viewport()->repaint();
+    QApplication::processEvents();
+    const double ms = msSince(start);
+    if (grid.rowCount() != rows || grid.colCount() != 8)
+        std::abort();
+    grid.setTable(core::CellTable(1, 2));
+    QApplication::processEvents();
+    return ms;
+}
+
+void BM_WorkbookLoadOnOk(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(1));
+    const std::string book = writeBenchWorkbook(rows, "pluvana-bench-ok-" + std::to_string(rows));
+    const QString bookPath = QString::fromStdString(book);
+    QString csvPath = bookPath;
+    csvPath.replace(csvPath.size() - 5, 5, QStringLiteral(".csv"));
+    TfMain window;
+    window.show();
+    QApplication::processEvents();
+    StringGrid& grid = *window.findChild<StringGrid*>("Grid");
+    GridImportDialog& importer = *window.findChild<GridImportDialog*>("ImportDialog");
+    // The same cells read both ways give the same grid.
+    loadToIdleMs(importer, grid, bookPath, rows + 1);
+    const core::CellTable fromBook = grid.table();
+    loadToIdleMs(importer, grid, csvPath, rows + 1);
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c < 8; ++c)
+            if (grid.table().cell(c, r) != fromBook.cell(c, r))
+                std::abort();
+    Series workbook, csvFile;
+    for (auto _ : state) {
+        for (int round = 0; round < state.range(0); ++round) {
+            workbook.ms.push_back(loadToIdleMs(importer, grid, bookPath, rows + 1));
+            csvFile.ms.push_back(loadToIdleMs(importer, grid, csvPath, rows + 1));
+        }
+        state.SetIterationTime(workbook.median() / 1000);
+    }
+    workbook.put(state, "xlsx_ms");
+    csvFile.put(state, "csv_ms");
+    ratios(workbook, csvFile).put(state, "xlsx_per_csv");
+}
+
+// Where a workbook's load goes: the sheet read (the reader alone), then measured, then handed
+// to the grid and painted, one after another on this thread; and the load's reading and
+// measuring together (SheetLoad) on this thread, without the worker and its progress dialog.
+void BM_WorkbookLoadSteps(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(1));
+    const std::string file = writeBenchWorkbook(rows, "pluvana-bench-ok-" + std::to_string(rows));
+    StringGrid grid;
+    grid.resize(600, 400);
+    grid.show();
+    QApplication::processEvents();
+    const core::TextWidths measure = grid.textWidths();
+    Series read, widths, shown, whole;
+    for (auto _ : state) {
+        for (int round = 0; round < state.range(0); ++round) {
+            auto start = Clock::now();
+            workbook::Workbook book(file);
+            core::CellTable table = book.readSheet(0, true, 2);
+            read.ms.push_back(msSince(start));
+            start = Clock::now();
+            std::vector<int> widest(8, 0);
+            measure.widen(table, 0, table.rowCount(), widest);
+            widths.ms.push_back(msSince(start));
+            start = Clock::now();
+            grid.setTable(std::move(table), StringGrid::TableLoad::ThroughOneColumn);
+            grid.fitColumnsTo(widest, 10, 4);
+            grid.viewport()->repaint();
+            shown.ms.push_back(msSince(start));
+            grid.setTable(core::CellTable(1, 2));
+            QApplication::processEvents();
+
+            // The load's reading on this thread, without a worker and a progress dialog.
+            start = Clock::now();
+            csv::LoadedTable loaded = workbook::loadSheet(file, 0, true, 2, nullptr, &measure);
+            whole.ms.push_back(msSince(start));
+            if (loaded.widest.size() != 8)
+                std::abort();
+        }
+        state.SetIterationTime(read.median() / 1000);
+    }
+    whole.put(state, "loadSheet_ms");
+    read.put(state, "readSheet_ms");
+    widths.put(state, "widths_ms");
+    shown.put(state, "grid_ms");
+}
+
+BENCHMARK(BM_WorkbookLoadSteps)
+    ->Args({9, 100'000})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_WorkbookLoadOnOk)
+    ->Args({9, 100'000})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 BENCHMARK(BM_LoadOnOk)->Arg(15)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSteps)->Arg(9)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

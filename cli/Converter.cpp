@@ -570,13 +570,7 @@ csv::Charset detectCharset(Input& input)
 // bytes are read once, by the CSV path.
 bool isWorkbook(const Options& options)
 {
-    std::error_code error;
-    if (options.input == "-" || !std::filesystem::is_regular_file(options.input, error))
-        return false;
-    std::ifstream file(options.input, std::ios::binary);
-    char head[8] = {};
-    file.read(head, sizeof head);
-    return workbook::looksLikeWorkbook(std::string_view(head, static_cast<size_t>(file.gcount())));
+    return options.input != "-" && workbook::fileLooksLikeWorkbook(options.input);
 }
 
 // A workbook's sheet as the window program's import reads it, listed as a CSV file's table is.

@@ -89,7 +89,8 @@ inline constexpr const char* kAppUsage =
     "\n"
     "Maakt van een CSV-bestand met leerlinggegevens een leerlingenlijst (.zbr).\n"
     "\n"
-    "  BESTAND     importeer dit CSV-bestand, zoals \"Importeer\" doet\n"
+    "  BESTAND     importeer dit CSV-bestand of deze werkmap (.xlsx, .ods), zoals\n"
+    "              \"Importeer\" doet\n"
     "  MAP         de map waarin het venster van \"Bewaar\" opent\n"
     "  --          wat volgt is een bestand of map, ook als het met - begint\n"
     "  --version   toon de versie en stop\n"
@@ -117,6 +118,8 @@ inline std::string versionText(const std::string& program, const std::string& ve
 
 // The open-file dialog's filter.
 inline constexpr const char* kOpenFilter = "*.csv";
+inline constexpr const char* kOpenFilterWorkbooks = "Werkmappen (*.xlsx *.ods)";
+inline constexpr const char* kOpenFilterAll = "Alle bestanden (*)";
 
 // The import settings dialog.
 inline constexpr const char* kImportSettingsTitle = "Import instellingen";
@@ -141,6 +144,9 @@ inline constexpr const char* kCharset = "Tekenset";
 inline constexpr const char* kCharsetAutomatic = "Automatisch";
 inline constexpr const char* kCharsetWindows1252 = "Windows-1252";
 inline constexpr const char* kCharsetUtf8 = "UTF-8";
+// A workbook's sheet, when it has more than one.
+inline constexpr const char* kSheetLabel = "&Werkblad:";
+inline constexpr const char* kSheet = "Werkblad";
 // Accessible names of the preview and its ruler; the separator frame is named kDelimited and
 // the custom separator's field kCustomSeparator.
 inline constexpr const char* kPreview = "Voorbeeld";

@@ -10,12 +10,19 @@
 #include "csvimport/rules/FileRead.h"
 #include "csvimport/rules/Load.h"
 #include "csvimport/rules/Table.h"
+#include "csvimport/rules/WorkbookSniff.h"
+#if PLUVANA_HAS_WORKBOOKS
+#include "csvimport/workbook/SheetLoad.h"
+#include "csvimport/workbook/Workbook.h"
+#endif
 
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
 #include <exception>
+#include <map>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -44,6 +51,73 @@ void rememberFolder(const QString& path)
     settings().setValue(QLatin1String(kLastFolderKey), QFileInfo(path).absolutePath());
 }
 
+std::string fileName(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+#if PLUVANA_HAS_WORKBOOKS
+// A workbook's sheets for the settings dialog, each sheet's first rows read once. A sheet
+// without any text shows an empty preview: "OK" then says the file is empty.
+class WorkbookSheets final : public SheetPreviewSource {
+public:
+    explicit WorkbookSheets(const std::string& path) : book_(path) {}
+
+    std::vector<std::string> sheetNames() const override { return book_.sheetNames(); }
+
+    core::CellTable firstRows(int index, int rows) override
+    {
+        try {
+            return read(index, rows);
+        } catch (const core::Error& error) {
+            if (std::string_view(error.what()) != msg::kFileIsEmpty)
+                throw;
+            return core::CellTable();
+        }
+    }
+
+    // firstRows, but a sheet without any text throws as an empty file does.
+    core::CellTable read(int index, int rows)
+    {
+        auto seen = previews_.find(index);
+        if (seen == previews_.end())
+            seen = previews_.emplace(index, book_.readSheet(index, true, 0, rows)).first;
+        return seen->second;
+    }
+
+private:
+    workbook::Workbook book_;
+    std::map<int, core::CellTable> previews_;
+};
+#endif
+
+// The settings dialog for a workbook, once its first sheet was read: a file that is no
+// workbook, or one that is damaged or protected, throws the reader's message here.
+std::unique_ptr<ImportSettingsDialog> workbookDialog(const QString& path, QWidget* parent)
+{
+#if PLUVANA_HAS_WORKBOOKS
+    auto sheets = std::make_unique<WorkbookSheets>(fileName(path));
+    sheets->read(0, ImportSettingsDialog::kPreviewLines);
+    return std::make_unique<ImportSettingsDialog>(std::move(sheets), parent);
+#else
+    (void)parent;
+    throw core::Error(msg::workbooksNotSupported(fileName(path)));
+#endif
+}
+
+// The chosen sheet of a workbook, read and measured for the load.
+csv::LoadedTable loadSheet(const std::string& file, const csv::ImportChoices& choices, int minRows,
+                           core::Progress& progress, const core::TextWidths& measure)
+{
+#if PLUVANA_HAS_WORKBOOKS
+    return workbook::loadSheet(file, choices.sheet, choices.titlesOnTop, minRows, &progress,
+                               &measure);
+#else
+    (void)choices, (void)minRows, (void)progress, (void)measure;
+    throw core::Error(msg::workbooksNotSupported(file));
+#endif
+}
+
 } // namespace
 
 QString GridImportDialog::startFolder()
@@ -66,8 +140,11 @@ QString GridImportDialog::chooseFile()
     if (fileChooser())
         return fileChooser()();
     // An existing file only, as a full path; the program's current folder stays as it is.
-    return QFileDialog::getOpenFileName(grid_->window(), QString(), startFolder(),
-                                        QString::fromUtf8(msg::kOpenFilter));
+    // CSV files first, as the type chosen at the start; then workbooks and every file.
+    const QString filters = QString::fromUtf8(msg::kOpenFilter) + QStringLiteral(";;") +
+                            QString::fromUtf8(msg::kOpenFilterWorkbooks) + QStringLiteral(";;") +
+                            QString::fromUtf8(msg::kOpenFilterAll);
+    return QFileDialog::getOpenFileName(grid_->window(), QString(), startFolder(), filters);
 }
 
 bool GridImportDialog::openAndExecute()
@@ -85,13 +162,19 @@ bool GridImportDialog::executeFor(const QString& path)
     if (LongWork::isBusy())
         return false;
     rememberFolder(path);
-    // The first read: a file that cannot be read or holds no line ends the import here.
-    std::string head = csv::readHead(QFile::encodeName(path).toStdString(),
-                                     ImportSettingsDialog::kPreviewLines, kPreviewBytes);
-    if (!csv::hasLine(head))
-        throw core::Error(msg::kFileIsEmpty);
-
-    ImportSettingsDialog dialog(path, std::move(head), grid_->window());
+    // The first read: a file that cannot be read or holds no line ends the import here. A
+    // workbook is told by its first bytes, whatever its name.
+    std::unique_ptr<ImportSettingsDialog> settings;
+    if (workbook::fileLooksLikeWorkbook(fileName(path))) {
+        settings = workbookDialog(path, grid_->window());
+    } else {
+        std::string head =
+            csv::readHead(fileName(path), ImportSettingsDialog::kPreviewLines, kPreviewBytes);
+        if (!csv::hasLine(head))
+            throw core::Error(msg::kFileIsEmpty);
+        settings = std::make_unique<ImportSettingsDialog>(path, std::move(head), grid_->window());
+    }
+    ImportSettingsDialog& dialog = *settings;
     bool stopped = false;
     std::exception_ptr failure;
     dialog.setOkAction([&](const csv::ImportChoices& choices) {
@@ -116,12 +199,15 @@ bool GridImportDialog::executeFor(const QString& path)
 
 void GridImportDialog::load(const QString& path, const csv::ImportChoices& choices, QWidget* owner)
 {
-    const std::string file = QFile::encodeName(path).toStdString();
+    const std::string file = fileName(path);
+    // A workbook's sheet loads as a CSV file of the same cells in separator mode.
+    const bool sheet = workbook::fileLooksLikeWorkbook(file);
+    const bool fixedWidth = choices.fixedWidth && !sheet;
     // Separator mode: RowCount is the start row plus the lines, but the grid keeps its title
     // row and one data row. Fixed-width mode never lowers the row count.
-    const int minRows = choices.fixedWidth ? grid_->rowCount() : 2;
+    const int minRows = fixedWidth ? grid_->rowCount() : 2;
     const csv::OpenFailure failure =
-        choices.fixedWidth ? csv::OpenFailure::NotFound : csv::OpenFailure::CannotOpen;
+        fixedWidth ? csv::OpenFailure::NotFound : csv::OpenFailure::CannotOpen;
     const uint64_t version = grid_->tableVersion();
     const LongWork::Options options{QString::fromUtf8(msg::kImportProgressTitle),
                                     QString::fromUtf8(msg::kImportProgressLabel), true};
@@ -133,7 +219,8 @@ void GridImportDialog::load(const QString& path, const csv::ImportChoices& choic
     try {
         grid_->readTable(
             [&](core::Progress& whole) {
-                loaded = csv::loadTable(file, failure, choices, minRows, &whole, &measure);
+                loaded = sheet ? loadSheet(file, choices, minRows, whole, measure)
+                               : csv::loadTable(file, failure, choices, minRows, &whole, &measure);
             },
             [&](const StringGrid::TableWork& work) {
                 LongWork::run(owner ? owner : grid_->window(), options, work);
@@ -145,8 +232,7 @@ void GridImportDialog::load(const QString& path, const csv::ImportChoices& choic
     // (which the grid refuses while it is read) would be overwritten unseen.
     if (grid_->tableVersion() != version || grid_->isBeingRead())
         throw core::Abort();
-    grid_->setTable(std::move(loaded.table), choices.fixedWidth
-                                                 ? StringGrid::TableLoad::Direct
-                                                 : StringGrid::TableLoad::ThroughOneColumn);
+    grid_->setTable(std::move(loaded.table), fixedWidth ? StringGrid::TableLoad::Direct
+                                                        : StringGrid::TableLoad::ThroughOneColumn);
     grid_->fitColumnsTo(loaded.widest, 10, 4);
 }

@@ -12,7 +12,8 @@ namespace csv {
 struct ImportChoices;
 }
 
-// The whole import of a CSV file into the source grid: the open-file dialog, the import
+// The whole import of a CSV file or a workbook (.xlsx, .ods; told by its first bytes) into
+// the source grid: the open-file dialog, the import
 // settings dialog with its preview, and loading the grid. A failure before the settings
 // dialog is thrown as core::Error; a failure at "OK" is shown while the settings dialog is
 // still open, which then closes. Either leaves the grid, its selection and its marks as
@@ -38,7 +39,8 @@ public:
     // run of the program; empty (the dialog's own choice) when none is known.
     static QString startFolder();
 
-    // Reads and cuts the whole file on a worker thread (with a progress dialog over `owner`
+    // Reads and cuts the whole file on a worker thread (a workbook: reads sheet choices.sheet
+    // as a CSV file of the same cells is read) (with a progress dialog over `owner`
     // when it takes a while), then replaces the grid's content and fits its columns.
     // Nothing in the grid changes when reading or cutting fails (core::Error) or the user
     // stops it (core::Abort), nor when the grid's table changed while the file was read (then

@@ -86,6 +86,46 @@ private:
 ImportSettingsDialog::ImportSettingsDialog(const QString& path, std::string head, QWidget* parent)
     : QDialog(parent), path_(path), head_(std::move(head))
 {
+    build();
+    refill();
+}
+
+ImportSettingsDialog::ImportSettingsDialog(std::unique_ptr<SheetPreviewSource> sheets,
+                                           QWidget* parent)
+    : QDialog(parent), sheets_(std::move(sheets))
+{
+    build();
+    // A sheet is cut by the workbook itself, in its own characters.
+    for (QWidget* notForSheets : std::initializer_list<QWidget*>{
+             rbDelimited_, separatorFrame_, rbFixed_, cbCharset_, charsetLabel_})
+        notForSheets->setEnabled(false);
+    const std::vector<std::string> names = sheets_->sheetNames();
+    if (names.size() > 1) {
+        cbSheet_ = new QComboBox(this);
+        cbSheet_->setObjectName(QStringLiteral("cbWerkblad"));
+        for (const std::string& name : names)
+            cbSheet_->addItem(QString::fromStdString(name));
+        cbSheet_->setAccessibleName(QString::fromUtf8(msg::kSheet));
+        auto* sheetLabel = new QLabel(QString::fromUtf8(msg::kSheetLabel), this);
+        sheetLabel->setObjectName(QStringLiteral("lWerkblad"));
+        sheetLabel->setBuddy(cbSheet_);
+        auto* sheetRow = new QHBoxLayout;
+        sheetRow->addWidget(sheetLabel);
+        sheetRow->addWidget(cbSheet_);
+        sheetRow->addStretch();
+        // Above the preview it chooses.
+        auto* box = static_cast<QVBoxLayout*>(layout());
+        box->insertLayout(box->indexOf(preview_), sheetRow);
+        connect(cbSheet_, &QComboBox::currentIndexChanged, this,
+                handlerSlot(this, &ImportSettingsDialog::refill));
+    }
+    refill();
+}
+
+ImportSettingsDialog::~ImportSettingsDialog() = default;
+
+void ImportSettingsDialog::build()
+{
     setWindowTitle(QString::fromUtf8(msg::kImportSettingsTitle));
     setModal(true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -162,11 +202,11 @@ ImportSettingsDialog::ImportSettingsDialog(const QString& path, std::string head
     cbCharset_->addItem(QString::fromUtf8(msg::kCharsetWindows1252),
                         static_cast<int>(csv::Charset::Windows1252));
     cbCharset_->addItem(QString::fromUtf8(msg::kCharsetUtf8), static_cast<int>(csv::Charset::Utf8));
-    auto* charsetLabel = new QLabel(QString::fromUtf8(msg::kCharsetLabel), this);
-    charsetLabel->setObjectName(QStringLiteral("lTekenset"));
-    charsetLabel->setBuddy(cbCharset_);
+    charsetLabel_ = new QLabel(QString::fromUtf8(msg::kCharsetLabel), this);
+    charsetLabel_->setObjectName(QStringLiteral("lTekenset"));
+    charsetLabel_->setBuddy(cbCharset_);
     auto* charsetRow = new QHBoxLayout;
-    charsetRow->addWidget(charsetLabel);
+    charsetRow->addWidget(charsetLabel_);
     charsetRow->addWidget(cbCharset_);
     charsetRow->addStretch();
 
@@ -210,8 +250,6 @@ ImportSettingsDialog::ImportSettingsDialog(const QString& path, std::string head
             handlerSlot(this, &ImportSettingsDialog::refill));
     connect(cbCharset_, &QComboBox::currentIndexChanged, this,
             handlerSlot(this, &ImportSettingsDialog::charsetChosen));
-
-    refill();
 }
 
 void ImportSettingsDialog::showEvent(QShowEvent* event)
@@ -230,6 +268,7 @@ csv::ImportChoices ImportSettingsDialog::choices() const
     c.splits = preview_->ruler()->splits();
     c.titlesOnTop = cbFirstRowHeaders_->isChecked();
     c.charset = static_cast<csv::Charset>(cbCharset_->currentData().toInt());
+    c.sheet = cbSheet_ ? cbSheet_->currentIndex() : 0;
     return c;
 }
 
@@ -322,6 +361,10 @@ void ImportSettingsDialog::separatorChosen(QAbstractButton* button)
 void ImportSettingsDialog::refill()
 {
     const csv::ImportChoices c = choices();
+    if (sheets_) {
+        preview_->showSeparated(sheets_->firstRows(c.sheet, kPreviewLines));
+        return;
+    }
     if (c.fixedWidth) {
         const int chars = longestLine_ + 2;
         preview_->showFixed(csv::buildPreview(shownHead(), c, kPreviewLines), chars);

@@ -3,8 +3,9 @@
 // first bytes of the input choose the mode (automatic, a given separator byte of any value, or
 // fixed widths), the titles, the character set and the piece size of the window's load; the
 // rest is the file. The whole read, the window's load in pieces, and pluvana-lijst's streaming
-// and table paths must give the same table and the same list, or all call the file empty.
-#include "csvimport/rules/WorkbookSniff.h"
+// and table paths must give the same table and the same list, or all call the file empty; a
+// file that starts as a workbook must give the same table or the same failure in the window's
+// load and in pluvana-lijst.
 #include "tests/EveryPath.h"
 
 #include <cstddef>
@@ -54,10 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const size_t piece = data[3] % 17 + 1;
     const std::string bytes(reinterpret_cast<const char*>(data) + 4, size - 4);
-    // pluvana-lijst takes a file that starts as a zip or compound file for a workbook, which
-    // no path cuts as text.
-    if (workbook::looksLikeWorkbook(bytes))
-        return 0;
     const std::string difference = everypath::disagreement(bytes, mode, scratchFile(), {piece});
     if (!difference.empty()) {
         std::fprintf(stderr, "%s\n", difference.c_str());

@@ -12,10 +12,12 @@ only=${2:-}
 # One line per target: its name (fuzz/<name>.cpp) and the sources it is built with.
 rules="csvimport/rules/*.cpp core/*.cpp"
 converter="cli/Converter.cpp cli/Input.cpp cli/LineStream.cpp cli/Options.cpp $rules"
+# The workbook reader on Debian's libzip and expat, as the programs have it.
+workbooks="csvimport/workbook/*.cpp -DPLUVANA_HAS_WORKBOOKS=1 $(pkg-config --cflags --libs libzip expat)"
 targets=(
     "fuzz_csv     $rules"       # the import's text rules
     "fuzz_table   $converter"   # the cell table against a plain model, and pluvana-lijst end to end
-    "fuzz_paths   $converter"   # every path that cuts an import, which must agree byte for byte
+    "fuzz_paths   $converter $workbooks" # every path of an import, which must agree byte for byte
 )
 
 out=build/fuzz

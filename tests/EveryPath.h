@@ -3,8 +3,10 @@
 
 // Runs every path that cuts an import on the same bytes and says where they disagree: the
 // whole read (buildTable), the window's load at several piece sizes and ways of sharing the
-// work (loadTable), and pluvana-lijst's streaming and table paths. Plain C++: used by a test
-// table and by a fuzz target.
+// work (loadTable), and pluvana-lijst's streaming and table paths. Bytes that start as a
+// workbook go the workbook way in both programs: the window's load of the first sheet and
+// pluvana-lijst must give the same table or the same failure. Plain C++: used by a test table
+// and by a fuzz target.
 #include "cli/Converter.h"
 #include "core/CellTable.h"
 #include "core/Errors.h"
@@ -14,6 +16,10 @@
 #include "csvimport/rules/Encoding.h"
 #include "csvimport/rules/Load.h"
 #include "csvimport/rules/Table.h"
+#include "csvimport/rules/WorkbookSniff.h"
+#if PLUVANA_HAS_WORKBOOKS
+#include "csvimport/workbook/SheetLoad.h"
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -138,6 +144,44 @@ inline std::vector<csv::LoadSharing> sharings(const std::vector<size_t>& pieces)
     return all;
 }
 
+// A workbook in `file`: the window's load of its first sheet, and pluvana-lijst (which takes
+// no separator, fixed widths or character set for a workbook) on both its paths.
+inline std::string workbookDisagreement(const Mode& mode, const std::string& file,
+                                        const std::string& where)
+{
+    std::optional<core::CellTable> window;
+    std::string failure;
+#if PLUVANA_HAS_WORKBOOKS
+    try {
+        window = workbook::loadSheet(file, 0, mode.titles, 0).table;
+    } catch (const core::Error& error) {
+        failure = error.what();
+    }
+#else
+    failure = msg::workbooksNotSupported(file);
+#endif
+    const CliOutcome stream = runConverter(mode, file, cli::Path::Stream);
+    const CliOutcome table = runConverter(mode, file, cli::Path::Table);
+    if (stream.status != table.status || stream.out != table.out || stream.err != table.err)
+        return "pluvana-lijst's stream gave exit " + std::to_string(stream.status) + " '" +
+               stream.err + "', its table exit " + std::to_string(table.status) + " '" + table.err +
+               "' on a workbook" + where;
+    if (window) {
+        if (table.status != cli::kSuccess || table.out != listOf(*window))
+            return "pluvana-lijst gave exit " + std::to_string(table.status) + " '" + table.out +
+                   "' '" + table.err + "' on a workbook, the window's list is '" + listOf(*window) +
+                   "'" + where;
+        return {};
+    }
+    // An empty sheet is an empty input to pluvana-lijst, as an empty file is.
+    const std::string expected = failure == msg::kFileIsEmpty ? msg::inputIsEmpty(file) : failure;
+    if (table.status != cli::kFailure || table.err != msg::kCliPrefix + expected + "\n")
+        return "the window's load of a workbook failed with '" + failure +
+               "', pluvana-lijst gave exit " + std::to_string(table.status) + " '" + table.err +
+               "'" + where;
+    return {};
+}
+
 // Runs every path on `bytes`, written to `file`, in `mode`; empty when all agree, else the first
 // disagreement found.
 inline std::string disagreement(const std::string& bytes, const Mode& mode, const std::string& file,
@@ -151,6 +195,8 @@ inline std::string disagreement(const std::string& bytes, const Mode& mode, cons
     }
     const csv::ImportChoices choices = choicesFor(mode);
     const std::string where = " (" + describe(mode) + ")";
+    if (workbook::looksLikeWorkbook(bytes))
+        return workbookDisagreement(mode, file, where);
 
     // The whole read is the reference: a table, or the message it failed with.
     std::optional<core::CellTable> reference;

@@ -21,6 +21,7 @@ public:
             seen = true;
             title = dialog->windowTitle();
             filters = dialog->nameFilters();
+            selected = dialog->selectedNameFilter();
             auto* box = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
             for (int i = 0; box && i < box->count(); ++i)
                 types << box->itemText(i);
@@ -32,6 +33,7 @@ public:
     bool seen = false;
     QString title;
     QStringList filters; // the name filters
+    QString selected;    // the name filter chosen as the dialog opens
     QStringList types;   // the file types its box offers, as shown
 
 private:

@@ -21,6 +21,7 @@ struct ImportChoices {
     bool titlesOnTop = false; // the first line goes into row 0, else the lines start at row 1
     // The file's character set: toCp1252 applies it to the bytes before they are cut.
     Charset charset = Charset::Automatic;
+    int sheet = 0; // a workbook's sheet, counted from 0; a CSV file has one
 };
 
 // The separator for a text (already ended at its first NUL): the one chosen, or the one worked

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <string_view>
 
 namespace workbook {
@@ -29,6 +32,20 @@ inline Container sniff(std::string_view head)
 inline bool looksLikeWorkbook(std::string_view head)
 {
     return sniff(head) != Container::Other;
+}
+
+// Whether the file at `path` is a regular file whose first bytes make it a workbook. Anything
+// that cannot be read so (missing, a folder, a pipe or a device, whose bytes may be read only
+// once) is not: the text import reads it and says what is wrong.
+inline bool fileLooksLikeWorkbook(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
+    std::ifstream file(path, std::ios::binary);
+    char head[8] = {};
+    file.read(head, sizeof head);
+    return looksLikeWorkbook(std::string_view(head, static_cast<size_t>(file.gcount())));
 }
 
 } // namespace workbook

@@ -92,6 +92,45 @@ private slots:
         }
     }
 
+    // Bytes that start as a workbook go the workbook way in the window and in pluvana-lijst:
+    // the same table, or the same failure, whatever the mode says of separators.
+    void workbooksSameInEveryPath_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("status"); // pluvana-lijst's exit code
+        QTest::newRow("zip head, then junk") << QByteArray("PK\x03\x04\x14\x00junk;a;b\r\n") << 1;
+        QTest::newRow("empty zip") << QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0') << 1;
+        QTest::newRow("compound file")
+            << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") + QByteArray(600, '\0') << 1;
+#ifdef WORKBOOKS_DIR
+        const struct {
+            const char* name;
+            int status;
+        } books[] = {{"tekst.xlsx", 0},       {"tweebladen.ods", 0},  {"datums.xlsx", 0},
+                     {"samengevoegd.ods", 0}, {"gewone-zip.xlsx", 1}, {"kapot-afgekapt.xlsx", 1},
+                     {"kapot-xml.xlsx", 1},   {"versleuteld.ods", 1}};
+        for (const auto& book : books)
+            QTest::newRow(book.name)
+                << contents(QStringLiteral(WORKBOOKS_DIR "/") + QLatin1String(book.name))
+                << book.status;
+#endif
+    }
+
+    void workbooksSameInEveryPath()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, status);
+        const std::string path = dir_.filePath("werkboek.csv").toStdString();
+        for (const everypath::Mode& mode : everyMode()) {
+            const std::string difference = everypath::disagreement(file.toStdString(), mode, path);
+            QVERIFY2(difference.empty(), difference.c_str());
+        }
+        const everypath::CliOutcome got =
+            everypath::runConverter(everypath::Mode{}, path, cli::Path::Table);
+        QCOMPARE(got.status, status);
+        QCOMPARE(got.out.empty(), status != 0);
+    }
+
     // Bytes on which the paths once disagreed, with what every path must give.
     void formerDisagreements_data()
     {

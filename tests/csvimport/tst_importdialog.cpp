@@ -935,7 +935,8 @@ private slots:
         QFile::remove(huge);
     }
 
-    // The open-file dialog offers one file type, shown as "*.csv".
+    // The open-file dialog offers CSV files first, chosen at the start, then workbooks and
+    // every file.
     void openDialogOffersCsvFiles()
     {
         GridImportDialog::setFileChooser({});
@@ -943,8 +944,12 @@ private slots:
         const GridState before = stateOf(*grid);
         QVERIFY(!importer->openAndExecute());
         QVERIFY(spy.seen);
-        QCOMPARE(spy.filters, QStringList{QStringLiteral("*.csv")});
-        QCOMPARE(spy.types, QStringList{QStringLiteral("*.csv")});
+        const QStringList types{QStringLiteral("*.csv"),
+                                QStringLiteral("Werkmappen (*.xlsx *.ods)"),
+                                QStringLiteral("Alle bestanden (*)")};
+        QCOMPARE(spy.filters, types);
+        QCOMPARE(spy.types, types);
+        QCOMPARE(spy.selected, QStringLiteral("*.csv"));
         QCOMPARE(stateOf(*grid), before);
     }
 
