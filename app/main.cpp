@@ -2,6 +2,7 @@
 #include "app/Application.h"
 #include "app/Arguments.h"
 #include "controls/ErrorDisplay.h"
+#include "controls/HandlerSlot.h"
 #include "core/Messages.h"
 #include "ui/TfMain.h"
 
@@ -60,7 +61,8 @@ int main(int argc, char** argv)
                                     suffix == QLatin1String("ods");
         if (!operand.empty() && file) {
             QMetaObject::invokeMethod(
-                fMain, [path] { fMain->FormDropFile(path); }, Qt::QueuedConnection);
+                fMain, [path] { handlerSlot(fMain, &TfMain::FormDropFile)(path); },
+                Qt::QueuedConnection);
         }
         app.exec();
     } catch (const std::exception& error) {
