@@ -27,10 +27,21 @@ namespace {
 
 // --- Texts -----------------------------------------------------------------------------------
 
+// Whether a text is printable ASCII (and tabs) only: then it is its own Windows-1252 text.
+bool isPlainText(std::string_view text)
+{
+    for (const char c : text)
+        if ((c < 0x20 && c != '\t') || c == 0x7F || static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 // A cell's text from UTF-8: every line break (CR LF, LF or CR) one blank, then Windows-1252
 // as a UTF-8 file's import converts it.
 std::string cellText(std::string_view utf8)
 {
+    if (isPlainText(utf8))
+        return std::string(utf8);
     std::string flat;
     flat.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size(); ++i) {
@@ -287,15 +298,24 @@ void civilFromDays(long long z, long long& y, unsigned& m, unsigned& d)
     y += m <= 2;
 }
 
-std::string padded(long long value, int width)
+// Appends a number with at least `width` digits (zeros in front), a minus before them.
+void appendPadded(std::string& out, long long value, int width)
 {
-    std::string digits = std::to_string(value < 0 ? -value : value);
-    if (static_cast<int>(digits.size()) < width)
-        digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
-    return value < 0 ? "-" + digits : digits;
+    char digits[24];
+    const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                                   : static_cast<unsigned long long>(value);
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, magnitude);
+    (void)error;
+    const size_t n = static_cast<size_t>(end - digits);
+    if (value < 0)
+        out.push_back('-');
+    if (static_cast<int>(n) < width)
+        out.append(static_cast<size_t>(width) - n, '0');
+    out.append(digits, n);
 }
 
-std::string formatDate(double serial, const std::vector<DatePart>& parts, bool date1904)
+// Appends the date or time of `serial` under a format's date parts.
+void appendDate(std::string& out, double serial, const std::vector<DatePart>& parts, bool date1904)
 {
     int fraction = 0;
     for (const DatePart& p : parts)
@@ -333,18 +353,20 @@ std::string formatDate(double serial, const std::vector<DatePart>& parts, bool d
     for (const DatePart& p : parts)
         twelveHour = twelveHour || p.kind == DatePart::AmPm || p.kind == DatePart::ShortAmPm;
     const long long hour = seconds / 3600;
-    std::string out;
     for (const DatePart& p : parts) {
         switch (p.kind) {
         case DatePart::Literal:
             out += p.text;
             break;
         case DatePart::Year:
-            out += p.width <= 2 ? padded(y % 100, 2) : padded(y, 4);
+            if (p.width <= 2)
+                appendPadded(out, y % 100, 2);
+            else
+                appendPadded(out, y, 4);
             break;
         case DatePart::Month:
             if (p.width <= 2)
-                out += padded(m, p.width);
+                appendPadded(out, m, p.width);
             else if (p.width == 3)
                 out += kShortMonths[m - 1];
             else if (p.width == 4)
@@ -354,7 +376,7 @@ std::string formatDate(double serial, const std::vector<DatePart>& parts, bool d
             break;
         case DatePart::Day:
             if (p.width <= 2)
-                out += padded(d, p.width);
+                appendPadded(out, d, p.width);
             else if (p.width == 3)
                 out += kShortDays[weekday];
             else
@@ -362,22 +384,27 @@ std::string formatDate(double serial, const std::vector<DatePart>& parts, bool d
             break;
         case DatePart::Hour:
             if (p.elapsed)
-                out += padded(ticks / (3600 * scale), p.width);
+                appendPadded(out, ticks / (3600 * scale), p.width);
             else if (twelveHour)
-                out += padded(hour % 12 == 0 ? 12 : hour % 12, std::min(p.width, 2));
+                appendPadded(out, hour % 12 == 0 ? 12 : hour % 12, std::min(p.width, 2));
             else
-                out += padded(hour, std::min(p.width, 2));
+                appendPadded(out, hour, std::min(p.width, 2));
             break;
         case DatePart::Minute:
-            out += p.elapsed ? padded(ticks / (60 * scale), p.width)
-                             : padded(seconds / 60 % 60, std::min(p.width, 2));
+            if (p.elapsed)
+                appendPadded(out, ticks / (60 * scale), p.width);
+            else
+                appendPadded(out, seconds / 60 % 60, std::min(p.width, 2));
             break;
         case DatePart::Second:
-            out += p.elapsed ? padded(ticks / scale, p.width)
-                             : padded(seconds % 60, std::min(p.width, 2));
+            if (p.elapsed)
+                appendPadded(out, ticks / scale, p.width);
+            else
+                appendPadded(out, seconds % 60, std::min(p.width, 2));
             break;
         case DatePart::Fraction:
-            out += ',' + padded(sub, fraction);
+            out += ',';
+            appendPadded(out, sub, fraction);
             break;
         case DatePart::AmPm:
             out += hour < 12 ? "AM" : "PM";
@@ -388,6 +415,12 @@ std::string formatDate(double serial, const std::vector<DatePart>& parts, bool d
         }
     }
     (void)dayNumber;
+}
+
+std::string formatDate(double serial, const std::vector<DatePart>& parts, bool date1904)
+{
+    std::string out;
+    appendDate(out, serial, parts, date1904);
     return out;
 }
 
@@ -515,11 +548,17 @@ public:
                 return a[1];
         return nullptr;
     }
+    // A name as expat gives it, "namespace\x01local" or "local": its local part. Local names
+    // are short, so they are sought from the end.
     static std::string_view localName(const char* name)
     {
-        const char* sep = std::strrchr(name, '\x01');
-        return sep ? sep + 1 : name;
+        const size_t n = std::strlen(name);
+        size_t from = n;
+        while (from > 0 && name[from - 1] != '\x01')
+            --from;
+        return {name + from, n - from};
     }
+    const XML_Char** raw() const { return atts_; }
 
 private:
     const XML_Char** atts_;
@@ -866,6 +905,21 @@ struct NumberStyle {
     std::vector<DatePart> date;
 };
 
+// The whole number a text of 1 to 15 digits stands for; false for any other text.
+bool plainDigits(std::string_view text, long long& number)
+{
+    if (text.empty() || text.size() > 15)
+        return false;
+    long long n = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
+    }
+    number = n;
+    return true;
+}
+
 struct XlsxSheetHandler {
     XlsxSheetHandler(SheetTable& t, const std::vector<std::string>& strings,
                      const std::vector<NumberStyle>& numberStyles, bool in1904, const Budget& b)
@@ -882,10 +936,13 @@ struct XlsxSheetHandler {
     };
     std::vector<Merge> merges;
 
+    // A cell's type (its t attribute): a number unless it says otherwise.
+    enum class Type { Number, Shared, Boolean, Text, Inline };
+
     long long row = -1;
     long long nextCol = 0;
     long long col = 0;
-    std::string type;
+    Type type = Type::Number;
     int style = 0;
     bool inCell = false;
     bool inValue = false;
@@ -894,10 +951,61 @@ struct XlsxSheetHandler {
     int skip = 0;
     std::string value;
     std::string inlineText;
+    std::string scratch; // a shown text made here; reused from cell to cell
+    std::string made;
+
+    static Type typeOf(std::string_view t)
+    {
+        if (t == "s")
+            return Type::Shared;
+        if (t == "b")
+            return Type::Boolean;
+        if (t == "str" || t == "e" || t == "d")
+            return Type::Text;
+        if (t == "inlineStr")
+            return Type::Inline;
+        return Type::Number;
+    }
 
     template <typename P> void start(std::string_view name, const Attributes& a, P& parser)
     {
-        if (name == "row") {
+        if (name.size() == 1 && name[0] == 'c') {
+            if (row < 0)
+                return;
+            inCell = true;
+            // The first attribute of each local name counts.
+            const char* r = nullptr;
+            const char* t = nullptr;
+            const char* s = nullptr;
+            for (const XML_Char** at = a.raw(); *at; at += 2) {
+                const std::string_view local = Attributes::localName(*at);
+                if (local.size() != 1)
+                    continue;
+                if (local[0] == 'r' && !r)
+                    r = at[1];
+                else if (local[0] == 't' && !t)
+                    t = at[1];
+                else if (local[0] == 's' && !s)
+                    s = at[1];
+            }
+            col = nextCol;
+            if (r) {
+                long long refRow = row;
+                col = columnOf(r, refRow);
+                if (col < 0 || refRow != row)
+                    damaged(budget);
+            }
+            if (col >= kMaxSheetColumns)
+                throw core::Error(msg::sheetTooLarge(budget.path));
+            nextCol = col + 1;
+            type = t ? typeOf(t) : Type::Number;
+            style = s ? std::atoi(s) : 0;
+            value.clear();
+            inlineText.clear();
+        } else if (name.size() == 1 && name[0] == 'v') {
+            if (inCell)
+                inValue = true;
+        } else if (name == "row") {
             const char* r = a.get("r");
             long long number = row + 2;
             if (r) {
@@ -913,27 +1021,6 @@ struct XlsxSheetHandler {
             nextCol = 0;
             if (!table.wants(row))
                 parser.stop();
-        } else if (name == "c" && row >= 0) {
-            inCell = true;
-            const char* r = a.get("r");
-            col = nextCol;
-            if (r) {
-                long long refRow = row;
-                col = columnOf(r, refRow);
-                if (col < 0 || refRow != row)
-                    damaged(budget);
-            }
-            if (col >= kMaxSheetColumns)
-                throw core::Error(msg::sheetTooLarge(budget.path));
-            nextCol = col + 1;
-            const char* t = a.get("t");
-            type = t ? t : "n";
-            const char* s = a.get("s");
-            style = s ? std::atoi(s) : 0;
-            value.clear();
-            inlineText.clear();
-        } else if (inCell && name == "v") {
-            inValue = true;
         } else if (inCell && name == "is") {
             inInline = true;
         } else if (inInline && name == "rPh") {
@@ -958,10 +1045,12 @@ struct XlsxSheetHandler {
     }
     template <typename P> void end(std::string_view name, P&)
     {
-        if (name == "c" && inCell) {
-            inCell = false;
-            table.add(row, col, shown());
-        } else if (name == "v") {
+        if (name.size() == 1 && name[0] == 'c') {
+            if (inCell) {
+                inCell = false;
+                table.add(row, col, shown());
+            }
+        } else if (name.size() == 1 && name[0] == 'v') {
             inValue = false;
         } else if (name == "is") {
             inInline = false;
@@ -979,31 +1068,65 @@ struct XlsxSheetHandler {
             inlineText.append(data, n);
     }
 
-    // The cell's text as the spreadsheet program shows it, in Windows-1252.
-    std::string shown()
+    // The cell text of an .xlsx string, made in `made`.
+    std::string_view stringText(const std::string& utf8)
     {
-        if (type == "inlineStr")
-            return cellText(unescapeXlsx(std::move(inlineText)));
+        if (isPlainText(utf8) && utf8.find("_x") == std::string::npos)
+            return utf8;
+        made = cellText(unescapeXlsx(utf8));
+        return made;
+    }
+
+    // The cell's text as the spreadsheet program shows it, in Windows-1252. It stays valid
+    // until the next cell.
+    std::string_view shown()
+    {
+        if (type == Type::Inline)
+            return stringText(inlineText);
         if (value.empty())
             return {};
-        if (type == "s") {
+        if (type == Type::Shared) {
+            long long whole = 0;
+            if (plainDigits(value, whole)) {
+                if (whole >= static_cast<long long>(shared.size()))
+                    damaged(budget);
+                return shared[static_cast<size_t>(whole)];
+            }
             const std::optional<double> index = parseNumber(value);
             if (!index || *index < 0 || *index >= static_cast<double>(shared.size()) ||
                 *index != std::floor(*index))
                 damaged(budget);
             return shared[static_cast<size_t>(*index)];
         }
-        if (type == "b")
+        if (type == Type::Boolean)
             return value == "1" || value == "true" ? "WAAR" : "ONWAAR";
-        if (type == "str" || type == "e" || type == "d")
-            return cellText(unescapeXlsx(std::move(value)));
-        const std::optional<double> number = parseNumber(value);
-        if (!number)
-            return cellText(value);
+        if (type == Type::Text)
+            return stringText(value);
+        long long whole = 0;
+        std::optional<double> number;
+        if (plainDigits(value, whole))
+            number = static_cast<double>(whole);
+        else
+            number = parseNumber(value);
+        if (!number) {
+            made = cellText(value);
+            return made;
+        }
         if (style > 0 && static_cast<size_t>(style) < styles.size() &&
-            !styles[static_cast<size_t>(style)].date.empty() && *number >= 0 && *number < 2958466)
-            return cellText(formatDate(*number, styles[static_cast<size_t>(style)].date, date1904));
-        return generalFormat(*number);
+            !styles[static_cast<size_t>(style)].date.empty() && *number >= 0 && *number < 2958466) {
+            scratch.clear();
+            appendDate(scratch, *number, styles[static_cast<size_t>(style)].date, date1904);
+            if (isPlainText(scratch))
+                return scratch;
+            made = cellText(scratch);
+            return made;
+        }
+        if (value.size() == 1 && value[0] == '0')
+            return "0";
+        if (whole > 0 && value[0] != '0')
+            return value; // its digits are its general format
+        made = generalFormat(*number);
+        return made;
     }
 };
 
@@ -1208,10 +1331,14 @@ std::string generalFormat(double value)
     if (value == 0 || !std::isfinite(value))
         return "0";
     char buffer[40];
-    if (std::fabs(value) < 1e15 && value == std::floor(value))
-        std::snprintf(buffer, sizeof buffer, "%.0f", value);
-    else
-        std::snprintf(buffer, sizeof buffer, "%.15G", value);
+    if (std::fabs(value) < 1e15 && value == std::floor(value)) {
+        // A whole number below 10^15 is exact as an integer: its digits as printf gives them.
+        const auto [end, error] =
+            std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+        (void)error;
+        return std::string(buffer, end);
+    }
+    std::snprintf(buffer, sizeof buffer, "%.15G", value);
     std::string text = buffer;
     for (char& c : text)
         if (c == '.')
