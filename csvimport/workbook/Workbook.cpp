@@ -12,14 +12,20 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 namespace workbook {
 
@@ -446,6 +452,24 @@ struct Budget {
     std::string path;
     size_t unpackedLeft; // bytes all parts may still unpack to
     size_t memory;       // the cap as a whole
+
+    // What is left, and taking `n` bytes of it (false when fewer are left). A part may be
+    // unpacked on another thread while the strings read from it are charged.
+    size_t left() const
+    {
+        return std::atomic_ref<size_t>(const_cast<size_t&>(unpackedLeft))
+            .load(std::memory_order_relaxed);
+    }
+    bool take(size_t n)
+    {
+        std::atomic_ref<size_t> counter(unpackedLeft);
+        size_t now = counter.load(std::memory_order_relaxed);
+        do {
+            if (n > now)
+                return false;
+        } while (!counter.compare_exchange_weak(now, now - n, std::memory_order_relaxed));
+        return true;
+    }
 };
 
 [[noreturn]] void damaged(const Budget& b)
@@ -498,17 +522,25 @@ public:
             zip_file_t* f;
             ~Closer() { zip_fclose(f); }
         } closer{file};
+        // A large part (a sheet) is unpacked on a thread of its own while the sink works on
+        // the pieces before.
+        if ((stat.valid & ZIP_STAT_SIZE) && stat.size >= kAheadFrom) {
+            std::optional<Unpacker> unpacker;
+            try {
+                unpacker.emplace(file, budget_);
+            } catch (const std::system_error&) {
+                // No thread to be had: the part is read here.
+            }
+            if (unpacker) {
+                unpacker->feed(sink);
+                return;
+            }
+        }
         std::unique_ptr<char[]> piece(new char[kPiece]);
         while (true) {
-            const zip_int64_t got = zip_fread(file, piece.get(), kPiece);
-            if (got < 0)
-                damaged(budget_);
-            if (got == 0)
+            const size_t n = readPiece(file, piece.get(), budget_);
+            if (n == 0)
                 break;
-            const size_t n = static_cast<size_t>(got);
-            if (n > budget_.unpackedLeft)
-                throw core::Error(msg::workbookTooLarge(budget_.path));
-            budget_.unpackedLeft -= n;
             if (!sink(piece.get(), n))
                 return;
         }
@@ -531,6 +563,117 @@ public:
 
 private:
     static constexpr size_t kPiece = size_t{1} << 18;
+    static constexpr zip_uint64_t kAheadFrom = zip_uint64_t{1} << 20;
+
+    // The next piece of an open part into `to` (at most kPiece bytes), charged to the
+    // budget; 0 at its end.
+    static size_t readPiece(zip_file_t* file, char* to, Budget& budget)
+    {
+        const zip_int64_t got = zip_fread(file, to, kPiece);
+        if (got < 0)
+            damaged(budget);
+        const size_t n = static_cast<size_t>(got);
+        if (!budget.take(n))
+            throw core::Error(msg::workbookTooLarge(budget.path));
+        return n;
+    }
+
+    // Unpacks an open part on a thread of its own into a few pieces that feed() hands on in
+    // order. The thread is the only one using the archive until feed() ends; a failure there is
+    // thrown by feed() after the pieces before it.
+    class Unpacker {
+    public:
+        Unpacker(zip_file_t* file, Budget& budget) : file_(file), budget_(budget)
+        {
+            for (auto& piece : pieces_)
+                piece.bytes.reset(new char[kPiece]);
+            thread_ = std::thread([this] { run(); });
+        }
+        ~Unpacker()
+        {
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                stop_ = true;
+            }
+            changed_.notify_all();
+            thread_.join();
+        }
+        Unpacker(const Unpacker&) = delete;
+        Unpacker& operator=(const Unpacker&) = delete;
+
+        template <typename Sink> void feed(Sink& sink)
+        {
+            for (size_t next = 0;; next = (next + 1) % kPieces) {
+                Piece& piece = pieces_[next];
+                {
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    changed_.wait(lock, [&] { return piece.full || ended_; });
+                    if (!piece.full) {
+                        if (failure_)
+                            std::rethrow_exception(failure_);
+                        return;
+                    }
+                }
+                if (!sink(piece.bytes.get(), piece.size))
+                    return;
+                {
+                    const std::lock_guard<std::mutex> lock(mutex_);
+                    piece.full = false;
+                }
+                changed_.notify_all();
+            }
+        }
+
+    private:
+        void run()
+        {
+            try {
+                for (size_t next = 0;; next = (next + 1) % kPieces) {
+                    Piece& piece = pieces_[next];
+                    {
+                        std::unique_lock<std::mutex> lock(mutex_);
+                        changed_.wait(lock, [&] { return !piece.full || stop_; });
+                        if (stop_)
+                            return;
+                    }
+                    const size_t n = readPiece(file_, piece.bytes.get(), budget_);
+                    if (n == 0)
+                        break;
+                    {
+                        const std::lock_guard<std::mutex> lock(mutex_);
+                        piece.size = n;
+                        piece.full = true;
+                    }
+                    changed_.notify_all();
+                }
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                failure_ = std::current_exception();
+            }
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                ended_ = true;
+            }
+            changed_.notify_all();
+        }
+
+        static constexpr size_t kPieces = 4;
+        struct Piece {
+            std::unique_ptr<char[]> bytes;
+            size_t size = 0;
+            bool full = false;
+        };
+        zip_file_t* file_;
+        Budget& budget_;
+        Piece pieces_[kPieces];
+        std::mutex mutex_;
+        std::condition_variable changed_;
+        bool stop_ = false;
+        bool ended_ = false;
+        std::exception_ptr failure_;
+        std::thread thread_; // last: it starts once everything above is there
+    };
+
     zip_t* zip_ = nullptr;
     Budget& budget_;
 };
@@ -853,9 +996,8 @@ struct SharedStringsHandler {
         if (name == "si") {
             std::string text = cellText(unescapeXlsx(std::move(current)));
             const size_t cost = text.capacity() + sizeof(std::string);
-            if (cost > budget.unpackedLeft)
+            if (!budget.take(cost))
                 throw core::Error(msg::workbookTooLarge(budget.path));
-            budget.unpackedLeft -= cost;
             strings.push_back(std::move(text));
             inString = 0;
         } else if (name == "rPh") {
@@ -867,7 +1009,7 @@ struct SharedStringsHandler {
     void text(const char* data, size_t n)
     {
         if (inText) {
-            if (current.size() + n > budget.unpackedLeft)
+            if (current.size() + n > budget.left())
                 throw core::Error(msg::workbookTooLarge(budget.path));
             current.append(data, n);
         }
