@@ -12,14 +12,20 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 namespace workbook {
 
@@ -27,10 +33,21 @@ namespace {
 
 // --- Texts -----------------------------------------------------------------------------------
 
+// Whether a text is printable ASCII (and tabs) only: then it is its own Windows-1252 text.
+bool isPlainText(std::string_view text)
+{
+    for (const char c : text)
+        if ((c < 0x20 && c != '\t') || c == 0x7F || static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 // A cell's text from UTF-8: every line break (CR LF, LF or CR) one blank, then Windows-1252
 // as a UTF-8 file's import converts it.
 std::string cellText(std::string_view utf8)
 {
+    if (isPlainText(utf8))
+        return std::string(utf8);
     std::string flat;
     flat.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size(); ++i) {
@@ -287,15 +304,24 @@ void civilFromDays(long long z, long long& y, unsigned& m, unsigned& d)
     y += m <= 2;
 }
 
-std::string padded(long long value, int width)
+// Appends a number with at least `width` digits (zeros in front), a minus before them.
+void appendPadded(std::string& out, long long value, int width)
 {
-    std::string digits = std::to_string(value < 0 ? -value : value);
-    if (static_cast<int>(digits.size()) < width)
-        digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
-    return value < 0 ? "-" + digits : digits;
+    char digits[24];
+    const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                                   : static_cast<unsigned long long>(value);
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, magnitude);
+    (void)error;
+    const size_t n = static_cast<size_t>(end - digits);
+    if (value < 0)
+        out.push_back('-');
+    if (static_cast<int>(n) < width)
+        out.append(static_cast<size_t>(width) - n, '0');
+    out.append(digits, n);
 }
 
-std::string formatDate(double serial, const std::vector<DatePart>& parts, bool date1904)
+// Appends the date or time of `serial` under a format's date parts.
+void appendDate(std::string& out, double serial, const std::vector<DatePart>& parts, bool date1904)
 {
     int fraction = 0;
     for (const DatePart& p : parts)
@@ -333,18 +359,20 @@ std::string formatDate(double serial, const std::vector<DatePart>& parts, bool d
     for (const DatePart& p : parts)
         twelveHour = twelveHour || p.kind == DatePart::AmPm || p.kind == DatePart::ShortAmPm;
     const long long hour = seconds / 3600;
-    std::string out;
     for (const DatePart& p : parts) {
         switch (p.kind) {
         case DatePart::Literal:
             out += p.text;
             break;
         case DatePart::Year:
-            out += p.width <= 2 ? padded(y % 100, 2) : padded(y, 4);
+            if (p.width <= 2)
+                appendPadded(out, y % 100, 2);
+            else
+                appendPadded(out, y, 4);
             break;
         case DatePart::Month:
             if (p.width <= 2)
-                out += padded(m, p.width);
+                appendPadded(out, m, p.width);
             else if (p.width == 3)
                 out += kShortMonths[m - 1];
             else if (p.width == 4)
@@ -354,7 +382,7 @@ std::string formatDate(double serial, const std::vector<DatePart>& parts, bool d
             break;
         case DatePart::Day:
             if (p.width <= 2)
-                out += padded(d, p.width);
+                appendPadded(out, d, p.width);
             else if (p.width == 3)
                 out += kShortDays[weekday];
             else
@@ -362,22 +390,27 @@ std::string formatDate(double serial, const std::vector<DatePart>& parts, bool d
             break;
         case DatePart::Hour:
             if (p.elapsed)
-                out += padded(ticks / (3600 * scale), p.width);
+                appendPadded(out, ticks / (3600 * scale), p.width);
             else if (twelveHour)
-                out += padded(hour % 12 == 0 ? 12 : hour % 12, std::min(p.width, 2));
+                appendPadded(out, hour % 12 == 0 ? 12 : hour % 12, std::min(p.width, 2));
             else
-                out += padded(hour, std::min(p.width, 2));
+                appendPadded(out, hour, std::min(p.width, 2));
             break;
         case DatePart::Minute:
-            out += p.elapsed ? padded(ticks / (60 * scale), p.width)
-                             : padded(seconds / 60 % 60, std::min(p.width, 2));
+            if (p.elapsed)
+                appendPadded(out, ticks / (60 * scale), p.width);
+            else
+                appendPadded(out, seconds / 60 % 60, std::min(p.width, 2));
             break;
         case DatePart::Second:
-            out += p.elapsed ? padded(ticks / scale, p.width)
-                             : padded(seconds % 60, std::min(p.width, 2));
+            if (p.elapsed)
+                appendPadded(out, ticks / scale, p.width);
+            else
+                appendPadded(out, seconds % 60, std::min(p.width, 2));
             break;
         case DatePart::Fraction:
-            out += ',' + padded(sub, fraction);
+            out += ',';
+            appendPadded(out, sub, fraction);
             break;
         case DatePart::AmPm:
             out += hour < 12 ? "AM" : "PM";
@@ -388,6 +421,12 @@ std::string formatDate(double serial, const std::vector<DatePart>& parts, bool d
         }
     }
     (void)dayNumber;
+}
+
+std::string formatDate(double serial, const std::vector<DatePart>& parts, bool date1904)
+{
+    std::string out;
+    appendDate(out, serial, parts, date1904);
     return out;
 }
 
@@ -413,6 +452,24 @@ struct Budget {
     std::string path;
     size_t unpackedLeft; // bytes all parts may still unpack to
     size_t memory;       // the cap as a whole
+
+    // What is left, and taking `n` bytes of it (false when fewer are left). A part may be
+    // unpacked on another thread while the strings read from it are charged.
+    size_t left() const
+    {
+        return std::atomic_ref<size_t>(const_cast<size_t&>(unpackedLeft))
+            .load(std::memory_order_relaxed);
+    }
+    bool take(size_t n)
+    {
+        std::atomic_ref<size_t> counter(unpackedLeft);
+        size_t now = counter.load(std::memory_order_relaxed);
+        do {
+            if (n > now)
+                return false;
+        } while (!counter.compare_exchange_weak(now, now - n, std::memory_order_relaxed));
+        return true;
+    }
 };
 
 [[noreturn]] void damaged(const Budget& b)
@@ -465,17 +522,25 @@ public:
             zip_file_t* f;
             ~Closer() { zip_fclose(f); }
         } closer{file};
+        // A large part (a sheet) is unpacked on a thread of its own while the sink works on
+        // the pieces before.
+        if ((stat.valid & ZIP_STAT_SIZE) && stat.size >= kAheadFrom) {
+            std::optional<Unpacker> unpacker;
+            try {
+                unpacker.emplace(file, budget_);
+            } catch (const std::system_error&) {
+                // No thread to be had: the part is read here.
+            }
+            if (unpacker) {
+                unpacker->feed(sink);
+                return;
+            }
+        }
         std::unique_ptr<char[]> piece(new char[kPiece]);
         while (true) {
-            const zip_int64_t got = zip_fread(file, piece.get(), kPiece);
-            if (got < 0)
-                damaged(budget_);
-            if (got == 0)
+            const size_t n = readPiece(file, piece.get(), budget_);
+            if (n == 0)
                 break;
-            const size_t n = static_cast<size_t>(got);
-            if (n > budget_.unpackedLeft)
-                throw core::Error(msg::workbookTooLarge(budget_.path));
-            budget_.unpackedLeft -= n;
             if (!sink(piece.get(), n))
                 return;
         }
@@ -498,6 +563,117 @@ public:
 
 private:
     static constexpr size_t kPiece = size_t{1} << 18;
+    static constexpr zip_uint64_t kAheadFrom = zip_uint64_t{1} << 20;
+
+    // The next piece of an open part into `to` (at most kPiece bytes), charged to the
+    // budget; 0 at its end.
+    static size_t readPiece(zip_file_t* file, char* to, Budget& budget)
+    {
+        const zip_int64_t got = zip_fread(file, to, kPiece);
+        if (got < 0)
+            damaged(budget);
+        const size_t n = static_cast<size_t>(got);
+        if (!budget.take(n))
+            throw core::Error(msg::workbookTooLarge(budget.path));
+        return n;
+    }
+
+    // Unpacks an open part on a thread of its own into a few pieces that feed() hands on in
+    // order. The thread is the only one using the archive until feed() ends; a failure there is
+    // thrown by feed() after the pieces before it.
+    class Unpacker {
+    public:
+        Unpacker(zip_file_t* file, Budget& budget) : file_(file), budget_(budget)
+        {
+            for (auto& piece : pieces_)
+                piece.bytes.reset(new char[kPiece]);
+            thread_ = std::thread([this] { run(); });
+        }
+        ~Unpacker()
+        {
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                stop_ = true;
+            }
+            changed_.notify_all();
+            thread_.join();
+        }
+        Unpacker(const Unpacker&) = delete;
+        Unpacker& operator=(const Unpacker&) = delete;
+
+        template <typename Sink> void feed(Sink& sink)
+        {
+            for (size_t next = 0;; next = (next + 1) % kPieces) {
+                Piece& piece = pieces_[next];
+                {
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    changed_.wait(lock, [&] { return piece.full || ended_; });
+                    if (!piece.full) {
+                        if (failure_)
+                            std::rethrow_exception(failure_);
+                        return;
+                    }
+                }
+                if (!sink(piece.bytes.get(), piece.size))
+                    return;
+                {
+                    const std::lock_guard<std::mutex> lock(mutex_);
+                    piece.full = false;
+                }
+                changed_.notify_all();
+            }
+        }
+
+    private:
+        void run()
+        {
+            try {
+                for (size_t next = 0;; next = (next + 1) % kPieces) {
+                    Piece& piece = pieces_[next];
+                    {
+                        std::unique_lock<std::mutex> lock(mutex_);
+                        changed_.wait(lock, [&] { return !piece.full || stop_; });
+                        if (stop_)
+                            return;
+                    }
+                    const size_t n = readPiece(file_, piece.bytes.get(), budget_);
+                    if (n == 0)
+                        break;
+                    {
+                        const std::lock_guard<std::mutex> lock(mutex_);
+                        piece.size = n;
+                        piece.full = true;
+                    }
+                    changed_.notify_all();
+                }
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                failure_ = std::current_exception();
+            }
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                ended_ = true;
+            }
+            changed_.notify_all();
+        }
+
+        static constexpr size_t kPieces = 4;
+        struct Piece {
+            std::unique_ptr<char[]> bytes;
+            size_t size = 0;
+            bool full = false;
+        };
+        zip_file_t* file_;
+        Budget& budget_;
+        Piece pieces_[kPieces];
+        std::mutex mutex_;
+        std::condition_variable changed_;
+        bool stop_ = false;
+        bool ended_ = false;
+        std::exception_ptr failure_;
+        std::thread thread_; // last: it starts once everything above is there
+    };
+
     zip_t* zip_ = nullptr;
     Budget& budget_;
 };
@@ -515,11 +691,17 @@ public:
                 return a[1];
         return nullptr;
     }
+    // A name as expat gives it, "namespace\x01local" or "local": its local part. Local names
+    // are short, so they are sought from the end.
     static std::string_view localName(const char* name)
     {
-        const char* sep = std::strrchr(name, '\x01');
-        return sep ? sep + 1 : name;
+        const size_t n = std::strlen(name);
+        size_t from = n;
+        while (from > 0 && name[from - 1] != '\x01')
+            --from;
+        return {name + from, n - from};
     }
+    const XML_Char** raw() const { return atts_; }
 
 private:
     const XML_Char** atts_;
@@ -814,9 +996,8 @@ struct SharedStringsHandler {
         if (name == "si") {
             std::string text = cellText(unescapeXlsx(std::move(current)));
             const size_t cost = text.capacity() + sizeof(std::string);
-            if (cost > budget.unpackedLeft)
+            if (!budget.take(cost))
                 throw core::Error(msg::workbookTooLarge(budget.path));
-            budget.unpackedLeft -= cost;
             strings.push_back(std::move(text));
             inString = 0;
         } else if (name == "rPh") {
@@ -828,7 +1009,7 @@ struct SharedStringsHandler {
     void text(const char* data, size_t n)
     {
         if (inText) {
-            if (current.size() + n > budget.unpackedLeft)
+            if (current.size() + n > budget.left())
                 throw core::Error(msg::workbookTooLarge(budget.path));
             current.append(data, n);
         }
@@ -866,6 +1047,21 @@ struct NumberStyle {
     std::vector<DatePart> date;
 };
 
+// The whole number a text of 1 to 15 digits stands for; false for any other text.
+bool plainDigits(std::string_view text, long long& number)
+{
+    if (text.empty() || text.size() > 15)
+        return false;
+    long long n = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
+    }
+    number = n;
+    return true;
+}
+
 struct XlsxSheetHandler {
     XlsxSheetHandler(SheetTable& t, const std::vector<std::string>& strings,
                      const std::vector<NumberStyle>& numberStyles, bool in1904, const Budget& b)
@@ -882,10 +1078,13 @@ struct XlsxSheetHandler {
     };
     std::vector<Merge> merges;
 
+    // A cell's type (its t attribute): a number unless it says otherwise.
+    enum class Type { Number, Shared, Boolean, Text, Inline };
+
     long long row = -1;
     long long nextCol = 0;
     long long col = 0;
-    std::string type;
+    Type type = Type::Number;
     int style = 0;
     bool inCell = false;
     bool inValue = false;
@@ -894,10 +1093,61 @@ struct XlsxSheetHandler {
     int skip = 0;
     std::string value;
     std::string inlineText;
+    std::string scratch; // a shown text made here; reused from cell to cell
+    std::string made;
+
+    static Type typeOf(std::string_view t)
+    {
+        if (t == "s")
+            return Type::Shared;
+        if (t == "b")
+            return Type::Boolean;
+        if (t == "str" || t == "e" || t == "d")
+            return Type::Text;
+        if (t == "inlineStr")
+            return Type::Inline;
+        return Type::Number;
+    }
 
     template <typename P> void start(std::string_view name, const Attributes& a, P& parser)
     {
-        if (name == "row") {
+        if (name.size() == 1 && name[0] == 'c') {
+            if (row < 0)
+                return;
+            inCell = true;
+            // The first attribute of each local name counts.
+            const char* r = nullptr;
+            const char* t = nullptr;
+            const char* s = nullptr;
+            for (const XML_Char** at = a.raw(); *at; at += 2) {
+                const std::string_view local = Attributes::localName(*at);
+                if (local.size() != 1)
+                    continue;
+                if (local[0] == 'r' && !r)
+                    r = at[1];
+                else if (local[0] == 't' && !t)
+                    t = at[1];
+                else if (local[0] == 's' && !s)
+                    s = at[1];
+            }
+            col = nextCol;
+            if (r) {
+                long long refRow = row;
+                col = columnOf(r, refRow);
+                if (col < 0 || refRow != row)
+                    damaged(budget);
+            }
+            if (col >= kMaxSheetColumns)
+                throw core::Error(msg::sheetTooLarge(budget.path));
+            nextCol = col + 1;
+            type = t ? typeOf(t) : Type::Number;
+            style = s ? std::atoi(s) : 0;
+            value.clear();
+            inlineText.clear();
+        } else if (name.size() == 1 && name[0] == 'v') {
+            if (inCell)
+                inValue = true;
+        } else if (name == "row") {
             const char* r = a.get("r");
             long long number = row + 2;
             if (r) {
@@ -913,27 +1163,6 @@ struct XlsxSheetHandler {
             nextCol = 0;
             if (!table.wants(row))
                 parser.stop();
-        } else if (name == "c" && row >= 0) {
-            inCell = true;
-            const char* r = a.get("r");
-            col = nextCol;
-            if (r) {
-                long long refRow = row;
-                col = columnOf(r, refRow);
-                if (col < 0 || refRow != row)
-                    damaged(budget);
-            }
-            if (col >= kMaxSheetColumns)
-                throw core::Error(msg::sheetTooLarge(budget.path));
-            nextCol = col + 1;
-            const char* t = a.get("t");
-            type = t ? t : "n";
-            const char* s = a.get("s");
-            style = s ? std::atoi(s) : 0;
-            value.clear();
-            inlineText.clear();
-        } else if (inCell && name == "v") {
-            inValue = true;
         } else if (inCell && name == "is") {
             inInline = true;
         } else if (inInline && name == "rPh") {
@@ -958,10 +1187,12 @@ struct XlsxSheetHandler {
     }
     template <typename P> void end(std::string_view name, P&)
     {
-        if (name == "c" && inCell) {
-            inCell = false;
-            table.add(row, col, shown());
-        } else if (name == "v") {
+        if (name.size() == 1 && name[0] == 'c') {
+            if (inCell) {
+                inCell = false;
+                table.add(row, col, shown());
+            }
+        } else if (name.size() == 1 && name[0] == 'v') {
             inValue = false;
         } else if (name == "is") {
             inInline = false;
@@ -979,31 +1210,65 @@ struct XlsxSheetHandler {
             inlineText.append(data, n);
     }
 
-    // The cell's text as the spreadsheet program shows it, in Windows-1252.
-    std::string shown()
+    // The cell text of an .xlsx string, made in `made`.
+    std::string_view stringText(const std::string& utf8)
     {
-        if (type == "inlineStr")
-            return cellText(unescapeXlsx(std::move(inlineText)));
+        if (isPlainText(utf8) && utf8.find("_x") == std::string::npos)
+            return utf8;
+        made = cellText(unescapeXlsx(utf8));
+        return made;
+    }
+
+    // The cell's text as the spreadsheet program shows it, in Windows-1252. It stays valid
+    // until the next cell.
+    std::string_view shown()
+    {
+        if (type == Type::Inline)
+            return stringText(inlineText);
         if (value.empty())
             return {};
-        if (type == "s") {
+        if (type == Type::Shared) {
+            long long whole = 0;
+            if (plainDigits(value, whole)) {
+                if (whole >= static_cast<long long>(shared.size()))
+                    damaged(budget);
+                return shared[static_cast<size_t>(whole)];
+            }
             const std::optional<double> index = parseNumber(value);
             if (!index || *index < 0 || *index >= static_cast<double>(shared.size()) ||
                 *index != std::floor(*index))
                 damaged(budget);
             return shared[static_cast<size_t>(*index)];
         }
-        if (type == "b")
+        if (type == Type::Boolean)
             return value == "1" || value == "true" ? "WAAR" : "ONWAAR";
-        if (type == "str" || type == "e" || type == "d")
-            return cellText(unescapeXlsx(std::move(value)));
-        const std::optional<double> number = parseNumber(value);
-        if (!number)
-            return cellText(value);
+        if (type == Type::Text)
+            return stringText(value);
+        long long whole = 0;
+        std::optional<double> number;
+        if (plainDigits(value, whole))
+            number = static_cast<double>(whole);
+        else
+            number = parseNumber(value);
+        if (!number) {
+            made = cellText(value);
+            return made;
+        }
         if (style > 0 && static_cast<size_t>(style) < styles.size() &&
-            !styles[static_cast<size_t>(style)].date.empty() && *number >= 0 && *number < 2958466)
-            return cellText(formatDate(*number, styles[static_cast<size_t>(style)].date, date1904));
-        return generalFormat(*number);
+            !styles[static_cast<size_t>(style)].date.empty() && *number >= 0 && *number < 2958466) {
+            scratch.clear();
+            appendDate(scratch, *number, styles[static_cast<size_t>(style)].date, date1904);
+            if (isPlainText(scratch))
+                return scratch;
+            made = cellText(scratch);
+            return made;
+        }
+        if (value.size() == 1 && value[0] == '0')
+            return "0";
+        if (whole > 0 && value[0] != '0')
+            return value; // its digits are its general format
+        made = generalFormat(*number);
+        return made;
     }
 };
 
@@ -1208,10 +1473,14 @@ std::string generalFormat(double value)
     if (value == 0 || !std::isfinite(value))
         return "0";
     char buffer[40];
-    if (std::fabs(value) < 1e15 && value == std::floor(value))
-        std::snprintf(buffer, sizeof buffer, "%.0f", value);
-    else
-        std::snprintf(buffer, sizeof buffer, "%.15G", value);
+    if (std::fabs(value) < 1e15 && value == std::floor(value)) {
+        // A whole number below 10^15 is exact as an integer: its digits as printf gives them.
+        const auto [end, error] =
+            std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+        (void)error;
+        return std::string(buffer, end);
+    }
+    std::snprintf(buffer, sizeof buffer, "%.15G", value);
     std::string text = buffer;
     for (char& c : text)
         if (c == '.')

@@ -62,6 +62,7 @@ private slots:
     void sameTableAsCsv();
     void sheetsByNumberAndName();
     void previewStopsEarly();
+    void previewOfALongSheet();
     void longSheet();
     void numberFormats_data();
     void numberFormats();
@@ -77,7 +78,8 @@ void TestWorkbook::sameTableAsCsv_data()
     QTest::addColumn<int>("sheet");
     QTest::addColumn<QString>("csvFile");
     QTest::addColumn<bool>("titles");
-    const char* cases[] = {"tekst", "getallen", "datums", "formules", "samengevoegd", "leeg"};
+    const char* cases[] = {"tekst",        "getallen", "datums", "formules",
+                           "samengevoegd", "leeg",     "lang"};
     for (const char* name : cases) {
         for (const char* ext : {"xlsx", "ods"}) {
             for (bool titles : {false, true}) {
@@ -95,6 +97,10 @@ void TestWorkbook::sameTableAsCsv_data()
     for (bool titles : {false, true})
         QTest::addRow("shared strings, 1904 dates, merge, titles %s", titles ? "on" : "off")
             << "gedeeld.xlsx" << 0 << "gedeeld-1.csv" << titles;
+    // Parts read in pieces beside the parse, long texts across the pieces' borders.
+    for (bool titles : {false, true})
+        QTest::addRow("long inline and shared texts, titles %s", titles ? "on" : "off")
+            << "lang-inline.xlsx" << 0 << "lang-inline-1.csv" << titles;
 }
 
 void TestWorkbook::sameTableAsCsv()
@@ -130,6 +136,23 @@ void TestWorkbook::previewStopsEarly()
         QCOMPARE(head.rowCount(), 2);
         QCOMPARE(bytes(head.cell(0, 1)), QByteArray("Anna"));
         QCOMPARE(head.colCount(), 3);
+    }
+}
+
+// A preview stops the parse of a part that is still being unpacked beside it; the workbook
+// then reads the whole sheet.
+void TestWorkbook::previewOfALongSheet()
+{
+    for (const char* name : {"lang.xlsx", "lang.ods", "lang-inline.xlsx"}) {
+        workbook::Workbook book(path(name));
+        const core::CellTable head = book.readSheet(0, true, 0, 3);
+        QCOMPARE(head.rowCount(), 3);
+        QCOMPARE(head.colCount(), 2);
+        const core::CellTable whole = book.readSheet(0, true);
+        QCOMPARE(whole.rowCount(), 20000);
+        for (int r = 0; r < head.rowCount(); ++r)
+            for (int c = 0; c < head.colCount(); ++c)
+                QCOMPARE(bytes(head.cell(c, r)), bytes(whole.cell(c, r)));
     }
 }
 
@@ -197,6 +220,8 @@ void TestWorkbook::hostile_data()
     QTest::newRow("another zip") << "gewone-zip.xlsx" << plenty << "geen werkboek";
     QTest::newRow("truncated zip") << "kapot-afgekapt.xlsx" << plenty << "beschadigd";
     QTest::newRow("damaged data") << "kapot-inhoud.xlsx" << plenty << "beschadigd";
+    QTest::newRow("damaged data late in a long sheet")
+        << "lang-kapot.xlsx" << plenty << "beschadigd";
     QTest::newRow("encrypted xlsx") << "versleuteld.xlsx" << plenty << "wachtwoord";
     QTest::newRow("encrypted ods") << "versleuteld.ods" << plenty << "wachtwoord";
     QTest::newRow("zip bomb") << "zipbom.xlsx" << small << "te groot";
@@ -209,6 +234,10 @@ void TestWorkbook::hostile_data()
         << "index-te-groot.xlsx" << plenty << "beschadigd";
     QTest::newRow("string table larger than the sheet")
         << "grote-stringtabel.xlsx" << small << "te groot";
+    // The part fits the cap, its strings do not: they are charged while the part is still
+    // being unpacked.
+    QTest::newRow("string table larger than the sheet, read in pieces")
+        << "grote-stringtabel.xlsx" << (size_t{64} << 20) << "te groot";
     QTest::newRow("long sheet, little memory")
         << "rij-1048576.xlsx" << (size_t{1} << 20) << "te groot";
     QTest::newRow("repeated cells over a whole sheet") << "herhaald.ods" << plenty << "te groot";

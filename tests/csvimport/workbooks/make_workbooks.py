@@ -10,6 +10,7 @@ import csv
 import datetime
 import os
 import re
+import struct
 import sys
 import zipfile
 
@@ -67,6 +68,17 @@ CASES = {
         ("Groep 6", [[("Naam", None, "Naam"), ("Groep", None, "Groep")], [("Tweede", None, "Tweede"), (6, None, "6")]]),
     ],
 }
+
+# A long sheet: its parts unpack to more than a megabyte, so the reader unpacks them beside the
+# parse, in pieces whose borders fall inside long texts and inside their UTF-8 sequences. A
+# cell holds at most 32,767 characters in a spreadsheet program (openpyxl cuts a longer one).
+LONG_TEXT = "Lange tekst: é € 😀 中 " * 40000 + "einde"
+CELL_TEXT = "Lange tekst: é € 😀 中 " * 1400 + "einde"
+CASES["lang"] = [("Lang", [[("Nummer", None, "Nummer"), ("Naam", None, "Naam")]]
+                  + [[(i, None, str(i)), ((CELL_TEXT if i % 1000 == 0 else "naam %d" % i), None,
+                                          (CELL_TEXT if i % 1000 == 0 else "naam %d" % i))]
+                     for i in range(1, 20000)])]
+
 
 # Formula results as a spreadsheet program stores them beside the formula; openpyxl writes
 # the formula only, so the result is added to the saved sheet.
@@ -243,6 +255,30 @@ def write_handmade(folder):
     ])
 
 
+def write_long_inline(folder):
+    """A long sheet of inline strings, and a string table holding one long text: both parts
+    are read in pieces, and the long texts (one with an escaped line break) cross their
+    borders."""
+    long_xml = LONG_TEXT[:300000] + "_x000D_\n" + LONG_TEXT[300000:]
+    long_shown = LONG_TEXT[:300000] + " " + LONG_TEXT[300000:]
+    rows_xml = []
+    rows = []
+    for i in range(1, 20001):
+        cells = '<c r="A%d" t="inlineStr"><is><t>naam %d</t></is></c><c r="B%d"><v>%d</v></c>' % (i, i, i, i)
+        row = [(0, 0, "naam %d" % i), (0, 0, str(i))]
+        if i == 5000:
+            cells += '<c r="C%d" t="inlineStr"><is><r><t>%s</t></r><r><t>!</t></r></is></c>' % (i, long_xml)
+            row.append((0, 0, long_shown + "!"))
+        if i == 15000:
+            cells += '<c r="C%d" t="s"><v>1</v></c>' % i
+            row.append((0, 0, "Lang: " + LONG_TEXT))
+        rows_xml.append('<row r="%d">%s</row>' % (i, cells))
+        rows.append(row)
+    shared = '<sst %s count="2" uniqueCount="2"><si><t>kort</t></si><si><t>Lang: %s</t></si></sst>' % (MAIN, LONG_TEXT)
+    hand_xlsx(os.path.join(folder, "lang-inline.xlsx"), sheet("".join(rows_xml)), shared)
+    write_csv(os.path.join(folder, "lang-inline-1.csv"), rows)
+
+
 def write_hostile(folder):
     def path(name):
         return os.path.join(folder, name)
@@ -267,6 +303,19 @@ def write_hostile(folder):
         z.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet")
         z.writestr("META-INF/manifest.xml", '<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"><manifest:file-entry manifest:full-path="content.xml"><manifest:encryption-data manifest:checksum="x"/></manifest:file-entry></manifest:manifest>')
         z.writestr("content.xml", bytes(range(256)))
+    # Damaged deflate data three quarters into the long sheet: the part fails after the pieces
+    # before the damage were parsed.
+    with open(path("lang.xlsx"), "rb") as f:
+        long_book = bytearray(f.read())
+    with zipfile.ZipFile(path("lang.xlsx")) as z:
+        info = z.getinfo("xl/worksheets/Lang.xml") if "xl/worksheets/Lang.xml" in z.namelist() \
+            else z.getinfo("xl/worksheets/sheet1.xml")
+    name_length, extra_length = struct.unpack("<HH", long_book[info.header_offset + 26: info.header_offset + 30])
+    data = info.header_offset + 30 + name_length + extra_length
+    for k in range(info.compress_size * 3 // 4, info.compress_size * 3 // 4 + 64):
+        long_book[data + k] ^= 0x5A
+    with open(path("lang-kapot.xlsx"), "wb") as f:
+        f.write(bytes(long_book))
     # 64 MiB of blanks that pack into a few dozen KiB.
     hand_xlsx(path("zipbom.xlsx"), sheet('<row r="1"><c r="A1" t="inlineStr"><is><t>a</t></is></c></row>' + " " * (64 << 20)))
     hand_xlsx(path("kapot-xml.xlsx"), '<worksheet %s><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>a</t></is>' % MAIN)
@@ -303,6 +352,7 @@ def main():
         for k, (_, rows) in enumerate(sheets, start=1):
             write_csv(os.path.join(folder, "%s-%d.csv" % (case, k)), rows)
     write_handmade(folder)
+    write_long_inline(folder)
     write_hostile(folder)
 
 
