@@ -6,7 +6,28 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
 #include <xlsxwriter.h>
+
+// The files written for this run, removed when it ends.
+struct BenchFiles {
+    std::vector<std::filesystem::path> paths;
+    ~BenchFiles()
+    {
+        for (const std::filesystem::path& path : paths) {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    }
+};
+
+inline BenchFiles& benchFiles()
+{
+    static BenchFiles files;
+    return files;
+}
 
 // A school board's export as a workbook for the benchmarks, written with libxlsxwriter: a title
 // row and `rows` rows of 8 columns (group and student number as numbers, a birth date as a

@@ -22,6 +22,7 @@
 
 #if PLUVANA_BENCH_WORKBOOKS
 #include "bench/BenchWorkbook.h"
+#include "bench/Series.h"
 #include "csvimport/workbook/SheetLoad.h"
 #include "csvimport/workbook/Workbook.h"
 #endif
@@ -132,12 +133,7 @@ double loadMs(GridImportDialog& importer, StringGrid& grid, const QString& path)
 
 struct Series {
     std::vector<double> ms;
-    double median() const
-    {
-        std::vector<double> v = ms;
-        std::sort(v.begin(), v.end());
-        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    }
+    double median() const { return ::median(ms); }
     double min() const { return *std::min_element(ms.begin(), ms.end()); }
     double max() const { return *std::max_element(ms.begin(), ms.end()); }
     void put(benchmark::State& state, const std::string& name) const

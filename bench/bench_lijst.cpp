@@ -11,6 +11,7 @@
 // memory per input byte.
 #include "bench/BenchExport.h"
 #include "bench/RunProgram.h"
+#include "bench/Series.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,21 +38,6 @@ RunResult mustRun(const std::vector<std::string>& args)
         std::exit(1);
     }
     return result;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// Median, min and max of a series, in milliseconds, as counters named after it.
-void report(benchmark::State& state, const std::string& name, const std::vector<double>& seconds)
-{
-    state.counters[name + "_ms_median"] = median(seconds) * 1e3;
-    state.counters[name + "_ms_min"] = *std::min_element(seconds.begin(), seconds.end()) * 1e3;
-    state.counters[name + "_ms_max"] = *std::max_element(seconds.begin(), seconds.end()) * 1e3;
 }
 
 constexpr int kRounds = 9;

@@ -13,12 +13,13 @@
 // shell), stdout to /dev/null. Reports medians with min and max, the ratio, and each
 // program's CPU time. With PLUVANA_BENCH_BASELINE set to another build of pluvana-lijst (an
 // older one, say), that one takes its turn in each round too.
+#include "bench/BenchWorkbook.h"
 #include "bench/RunProgram.h"
+#include "bench/Series.h"
 #include "core/Errors.h"
 #include "csvimport/workbook/Workbook.h"
 
 #include <benchmark/benchmark.h>
-#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,69 +36,16 @@
 
 namespace {
 
-std::string writeWorkbook(int rows)
-{
-    const std::string file = (std::filesystem::temp_directory_path() /
-                              ("pluvana-bench-" + std::to_string(rows) + ".xlsx"))
-                                 .string();
-    lxw_workbook* book = workbook_new(file.c_str());
-    lxw_worksheet* sheet = workbook_add_worksheet(book, "Leerlingen");
-    lxw_format* date = workbook_add_format(book);
-    format_set_num_format(date, "d-m-yyyy");
-    const char* titles[] = {"Groep",   "Voornaam", "Tussenvoegsel", "Achternaam",
-                            "Geboren", "Adres",    "Plaats",        "Stamnummer"};
-    for (int c = 0; c < 8; ++c)
-        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), titles[c], nullptr);
-    const char* infixes[] = {"", "van", "de", "van der", "ter"};
-    char text[64];
-    for (int r = 0; r < rows; ++r) {
-        const auto row = static_cast<lxw_row_t>(r + 1);
-        worksheet_write_number(sheet, row, 0, 1 + r % 8, nullptr);
-        std::snprintf(text, sizeof text, "Voornaam%d", r % 997);
-        worksheet_write_string(sheet, row, 1, text, nullptr);
-        if (*infixes[r % 5])
-            worksheet_write_string(sheet, row, 2, infixes[r % 5], nullptr);
-        std::snprintf(text, sizeof text, "Achternaam%d", r % 7919);
-        worksheet_write_string(sheet, row, 3, text, nullptr);
-        lxw_datetime born = {
-            2016, static_cast<uint8_t>(1 + r % 9), static_cast<uint8_t>(10 + r % 10), 0, 0, 0};
-        worksheet_write_datetime(sheet, row, 4, &born, date);
-        std::snprintf(text, sizeof text, "Straat %d", r % 300);
-        worksheet_write_string(sheet, row, 5, text, nullptr);
-        worksheet_write_string(sheet, row, 6, "Plaats", nullptr);
-        worksheet_write_number(sheet, row, 7, 100000 + r, nullptr);
-    }
-    if (workbook_close(book) != LXW_NO_ERROR) {
-        std::fprintf(stderr, "cannot write %s\n", file.c_str());
-        std::exit(1);
-    }
-    return file;
-}
-
 const std::string& workbook100k()
 {
-    static const std::string file = writeWorkbook(100'000);
+    static const std::string file = writeBenchWorkbook(100'000, "pluvana-bench-100000");
     return file;
 }
 
 const std::string& workbook1m()
 {
-    static const std::string file = writeWorkbook(1'000'000);
+    static const std::string file = writeBenchWorkbook(1'000'000, "pluvana-bench-1000000");
     return file;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-void report(benchmark::State& state, const std::string& name, const std::vector<double>& seconds)
-{
-    state.counters[name + "_ms_median"] = median(seconds) * 1e3;
-    state.counters[name + "_ms_min"] = *std::min_element(seconds.begin(), seconds.end()) * 1e3;
-    state.counters[name + "_ms_max"] = *std::max_element(seconds.begin(), seconds.end()) * 1e3;
 }
 
 // The CPU time of this process so far, all threads.
