@@ -357,6 +357,38 @@ BENCHMARK(BM_KeystrokeInLongLine)
     ->Arg(100'000)
     ->Unit(benchmark::kMillisecond);
 
+// The same keystroke at the start and in the middle of the long line: the rows after it are
+// laid out again only until they wrap as before.
+void BM_KeystrokeInLongLineAt(benchmark::State& state)
+{
+    ListEdit list;
+    list.resize(442, 420);
+    list.show();
+    const std::string line = longLine(state.range(0));
+    list.setText(line);
+    list.setFocus();
+    ListEdit::Cursor cursor = list.textCursor();
+    cursor.setPosition(static_cast<qsizetype>(line.size()) * state.range(1) / 100);
+    list.setTextCursor(cursor);
+    list.ensureCursorVisible();
+    settle(&list);
+    for (auto _ : state) {
+        sendKey(&list, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        settle(&list);
+        state.PauseTiming();
+        sendKey(&list, Qt::Key_Backspace, Qt::NoModifier);
+        settle(&list);
+        state.ResumeTiming();
+    }
+    if (list.text() != line)
+        state.SkipWithError("the line changed");
+}
+BENCHMARK(BM_KeystrokeInLongLineAt)
+    ->ArgNames({"bytes", "percent"})
+    ->Args({100'000, 0})
+    ->Args({100'000, 50})
+    ->Unit(benchmark::kMillisecond);
+
 void BM_PlainTextKeystrokeInLongLine(benchmark::State& state)
 {
     QPlainTextEdit edit;

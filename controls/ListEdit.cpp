@@ -2,6 +2,7 @@
 #include "controls/ListEdit.h"
 
 #include "controls/ListEditAccessible.h"
+#include "controls/ListEditLayout.h"
 #include "controls/TextCodec.h"
 #include "core/Cp1252.h"
 #include "core/Messages.h"
@@ -226,7 +227,7 @@ int ListEdit::rowsOfLine(qsizetype line) const
 {
     if (line < 0 || line >= lineCount())
         return 0;
-    return layoutOf(line)->lineCount();
+    return layoutOf(line)->rowCount();
 }
 
 QColor ListEdit::color() const
@@ -286,11 +287,12 @@ QRect ListEdit::characterRect(qsizetype position) const
     }
     const auto layout = layoutOf(line);
     const int column = static_cast<int>(position - lineStart(line));
-    const QTextLine row = layout->lineForTextPosition(column);
-    const qreal x = row.cursorToX(column);
-    const qreal next =
-        column < row.textStart() + row.textLength() ? row.cursorToX(column + 1) : x + 1;
-    return QRect(kMargin + static_cast<int>(x), y + row.lineNumber() * rowHeight(),
+    const int row = layout->rowOf(column);
+    const qreal x = layout->cursorToX(row, column);
+    const qreal next = column < layout->rowStart(row) + layout->rowLength(row)
+                           ? layout->cursorToX(row, column + 1)
+                           : x + 1;
+    return QRect(kMargin + static_cast<int>(x), y + row * rowHeight(),
                  std::max(1, static_cast<int>(next - x)), rowHeight());
 }
 
@@ -361,8 +363,7 @@ void ListEdit::edit(qsizetype position, qsizetype length, const std::string& ins
                     core::ListText::Kind kind)
 {
     const core::ListText::Edit done = text_.replace(position, length, inserted, kind);
-    forgetLayouts();
-    linesEdited(done);
+    layoutsEdited(done);
     if (topLine_ >= lineCount())
         topLine_ = lineCount() - 1;
     announce(done);
@@ -475,11 +476,12 @@ void ListEdit::showHistoryStep(const std::vector<core::ListText::Edit>& edits)
 {
     for (const core::ListText::Edit& done : edits)
         announce(done);
-    forgetLayouts();
-    if (edits.size() == 1)
-        linesEdited(edits.front());
-    else
+    if (edits.size() == 1) {
+        layoutsEdited(edits.front());
+    } else {
+        forgetLayouts();
         resetRows();
+    }
     if (topLine_ >= lineCount())
         topLine_ = lineCount() - 1;
     changed();
@@ -559,8 +561,7 @@ qsizetype ListEdit::wordBoundary(qsizetype position, bool forward) const
         return previousPosition(position);
     const auto layout = layoutOf(line);
     const int column = static_cast<int>(position - start);
-    const int moved = forward ? layout->nextCursorPosition(column, QTextLayout::SkipWords)
-                              : layout->previousCursorPosition(column, QTextLayout::SkipWords);
+    const int moved = forward ? layout->nextWord(column) : layout->previousWord(column);
     return start + moved;
 }
 
@@ -570,9 +571,8 @@ qsizetype ListEdit::verticalMove(qsizetype position, int rows) const
     qsizetype line = lineOf(position);
     auto layout = layoutOf(line);
     const int column = static_cast<int>(position - lineStart(line));
-    int row = layout->lineForTextPosition(column).lineNumber();
-    const qreal x =
-        wantedX_ >= 0 ? wantedX_ : layout->lineForTextPosition(column).cursorToX(column);
+    int row = layout->rowOf(column);
+    const qreal x = wantedX_ >= 0 ? wantedX_ : layout->cursorToX(row, column);
     for (int step = 0; step < std::abs(rows); ++step) {
         if (rows < 0) {
             if (row > 0) {
@@ -580,12 +580,12 @@ qsizetype ListEdit::verticalMove(qsizetype position, int rows) const
             } else if (line > 0) {
                 --line;
                 layout = layoutOf(line);
-                row = layout->lineCount() - 1;
+                row = layout->rowCount() - 1;
             } else {
                 return 0;
             }
         } else {
-            if (row + 1 < layout->lineCount()) {
+            if (row + 1 < layout->rowCount()) {
                 ++row;
             } else if (line + 1 < lineCount()) {
                 ++line;
@@ -596,11 +596,11 @@ qsizetype ListEdit::verticalMove(qsizetype position, int rows) const
             }
         }
     }
-    const QTextLine target = layout->lineAt(row);
-    int at = target.xToCursor(x);
+    int at = layout->xToCursor(row, x);
     // A column past a wrapped row's end stands before the row's last character.
-    if (row + 1 < layout->lineCount() && at >= target.textStart() + target.textLength())
-        at = target.textStart() + target.textLength() - 1;
+    const int rowEnd = layout->rowStart(row) + layout->rowLength(row);
+    if (row + 1 < layout->rowCount() && at >= rowEnd)
+        at = rowEnd - 1;
     return lineStart(line) + std::max(at, 0);
 }
 
@@ -609,12 +609,13 @@ qsizetype ListEdit::visualLineEdge(qsizetype position, bool end) const
     const qsizetype line = lineOf(position);
     const auto layout = layoutOf(line);
     const int column = static_cast<int>(position - lineStart(line));
-    const QTextLine row = layout->lineForTextPosition(column);
+    const int row = layout->rowOf(column);
+    const int rowStart = layout->rowStart(row);
     if (!end)
-        return lineStart(line) + row.textStart();
-    int at = row.textStart() + row.textLength();
+        return lineStart(line) + rowStart;
+    int at = rowStart + layout->rowLength(row);
     // The end of a wrapped row is the start of the next; stay before its trailing blank.
-    if (row.lineNumber() + 1 < layout->lineCount() && at > row.textStart())
+    if (row + 1 < layout->rowCount() && at > rowStart)
         --at;
     return lineStart(line) + at;
 }
@@ -682,7 +683,7 @@ bool ListEdit::navigate(QKeyEvent* event)
         const qsizetype line = lineOf(p);
         const auto layout = layoutOf(line);
         const int column = static_cast<int>(p - lineStart(line));
-        wantedX_ = static_cast<int>(layout->lineForTextPosition(column).cursorToX(column));
+        wantedX_ = static_cast<int>(layout->cursorToX(layout->rowOf(column), column));
     }
     moveCaret(to, keep, keepColumn);
     return true;
@@ -1166,7 +1167,7 @@ int ListEdit::visibleHeight() const
     return std::max(1, viewport()->height() - kMargin);
 }
 
-std::shared_ptr<QTextLayout> ListEdit::layoutOf(qsizetype line, bool withPreedit) const
+std::shared_ptr<ListEditLayout> ListEdit::layoutOf(qsizetype line, bool withPreedit) const
 {
     const bool preedit = withPreedit && !preedit_.isEmpty() && lineOf(caret()) == line;
     if (!preedit) {
@@ -1175,33 +1176,25 @@ std::shared_ptr<QTextLayout> ListEdit::layoutOf(qsizetype line, bool withPreedit
             return known->second;
     }
     const qsizetype start = lineStart(line);
-    const QString shown = textcodec::decode(
-        std::string_view(text_.bytes())
-            .substr(static_cast<size_t>(start), static_cast<size_t>(lineEnd(line) - start)));
-    auto layout = std::make_shared<QTextLayout>(shown, font(), viewport());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    if (preedit)
-        layout->setPreeditArea(static_cast<int>(caret() - start), preedit_);
-    layout->beginLayout();
-    int row = 0;
-    for (QTextLine textLine = layout->createLine(); textLine.isValid();
-         textLine = layout->createLine()) {
-        textLine.setLineWidth(textWidth());
-        textLine.setPosition(QPointF(0, row * rowHeight()));
-        ++row;
-    }
-    layout->endLayout();
+    auto layout = std::make_shared<ListEditLayout>(
+        decodedLine(line), font(), textWidth(), rowHeight(), viewport(),
+        preedit ? static_cast<int>(caret() - start) : -1, preedit ? preedit_ : QString());
     if (!preedit) {
-        measured(line, layout->lineCount());
+        measured(line, layout->rowCount());
         // Enough for the lines of a page and those the caret moves through.
         if (layouts_.size() >= 1024)
             layouts_.clear();
         layouts_.emplace(line, layout);
     }
     return layout;
+}
+
+QString ListEdit::decodedLine(qsizetype line) const
+{
+    const qsizetype start = lineStart(line);
+    return textcodec::decode(
+        std::string_view(text_.bytes())
+            .substr(static_cast<size_t>(start), static_cast<size_t>(lineEnd(line) - start)));
 }
 
 void ListEdit::resetRows()
@@ -1231,6 +1224,27 @@ void ListEdit::measured(qsizetype line, int rows) const
             },
             Qt::QueuedConnection);
     }
+}
+
+void ListEdit::layoutsEdited(const core::ListText::Edit& edit)
+{
+    const auto hasBreak = [](std::string_view bytes) {
+        return bytes.find_first_of("\r\n") != std::string_view::npos;
+    };
+    if (edit.lineDelta != 0 || hasBreak(edit.removed) || hasBreak(edit.inserted)) {
+        forgetLayouts();
+        linesEdited(edit);
+        return;
+    }
+    // The same lines: only the edited one changed. Not laid out yet, it is when it shows.
+    const qsizetype line = lineOf(edit.position);
+    const auto known = layouts_.find(line);
+    if (known == layouts_.end())
+        return;
+    known->second->edit(decodedLine(line), static_cast<int>(edit.position - lineStart(line)),
+                        static_cast<int>(edit.removed.size()),
+                        static_cast<int>(edit.inserted.size()));
+    measured(line, known->second->rowCount());
 }
 
 // After an edit the lines around it are laid out anew when they are shown; the lines after it
@@ -1328,8 +1342,7 @@ void ListEdit::ensureCursorVisible()
         updateScrollRange();
     const qsizetype line = lineOf(caret());
     const auto layout = layoutOf(line);
-    const int row =
-        layout->lineForTextPosition(static_cast<int>(caret() - lineStart(line))).lineNumber();
+    const int row = layout->rowOf(static_cast<int>(caret() - lineStart(line)));
     if (line < topLine_ || (line == topLine_ && row < topRowShown())) {
         setTop(line, row);
         return;
@@ -1395,13 +1408,13 @@ qsizetype ListEdit::positionAt(const QPoint& point) const
     qsizetype line = topLine_;
     for (; line < lineCount(); ++line) {
         const auto layout = layoutOf(line);
-        const int height = layout->lineCount() * rowHeight();
+        const int height = layout->rowCount() * rowHeight();
         if (point.y() < y + height || line + 1 == lineCount()) {
-            const int row = std::clamp((point.y() - y) / rowHeight(), 0, layout->lineCount() - 1);
-            const QTextLine textLine = layout->lineAt(row);
-            int at = textLine.xToCursor(point.x() - kMargin);
-            if (row + 1 < layout->lineCount() && at >= textLine.textStart() + textLine.textLength())
-                at = textLine.textStart() + textLine.textLength() - 1;
+            const int row = std::clamp((point.y() - y) / rowHeight(), 0, layout->rowCount() - 1);
+            int at = layout->xToCursor(row, point.x() - kMargin);
+            const int rowEnd = layout->rowStart(row) + layout->rowLength(row);
+            if (row + 1 < layout->rowCount() && at >= rowEnd)
+                at = rowEnd - 1;
             return lineStart(line) + std::max(at, 0);
         }
         y += height;
@@ -1431,7 +1444,7 @@ void ListEdit::paintEvent(QPaintEvent* event)
     const qsizetype caretLine = lineOf(caret());
     for (qsizetype line = topLine_; line < lineCount() && y <= bottom; ++line) {
         const auto layout = layoutOf(line, true);
-        const int height = layout->lineCount() * rowHeight();
+        const int height = layout->rowCount() * rowHeight();
         if (y + height < event->rect().top()) {
             y += height;
             continue;
@@ -1447,14 +1460,16 @@ void ListEdit::paintEvent(QPaintEvent* event)
                     {static_cast<int>(from - start), static_cast<int>(to - from), selected});
         }
         const QPointF origin(kMargin, y);
-        layout->draw(&painter, origin, ranges);
+        // Only the rows in the area to paint.
+        layout->draw(&painter, origin, (event->rect().top() - y) / rowHeight() - 1,
+                     (bottom - y) / rowHeight() + 1, ranges);
         // A selected line break shows as a narrow selected box after the line.
         if (selStart <= end && selEnd > end && line + 1 < lineCount()) {
-            const QTextLine last = layout->lineAt(layout->lineCount() - 1);
-            const qreal x = kMargin + last.naturalTextWidth();
-            painter.fillRect(
-                QRectF(x, y + last.y(), fontMetrics().horizontalAdvance(u' '), rowHeight()),
-                pal.brush(QPalette::Highlight));
+            const int last = layout->rowCount() - 1;
+            const qreal x = kMargin + layout->naturalWidth(last);
+            painter.fillRect(QRectF(x, y + last * rowHeight(),
+                                    fontMetrics().horizontalAdvance(u' '), rowHeight()),
+                             pal.brush(QPalette::Highlight));
         }
         if (line == caretLine && caretOn_ && hasFocus()) {
             int column = static_cast<int>(caret() - start);

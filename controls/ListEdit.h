@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
+class ListEditLayout;
 class QMimeData;
-class QTextLayout;
 
 // A multi-line text whose truth is a Windows-1252 byte string with CR LF line breaks: the
 // student list and the instructions panel. Text the program puts in is shown decoded and
@@ -209,8 +209,12 @@ private:
 
     // Layout and view.
     // The line laid out at the current width; the layouts of lines without a change are kept.
-    std::shared_ptr<QTextLayout> layoutOf(qsizetype line, bool withPreedit = false) const;
+    std::shared_ptr<ListEditLayout> layoutOf(qsizetype line, bool withPreedit = false) const;
+    QString decodedLine(qsizetype line) const;
     void forgetLayouts() const { layouts_.clear(); }
+    // After an edit: one within a line lays out only that line's rows from the edit on and
+    // keeps the other layouts; any other forgets them all.
+    void layoutsEdited(const core::ListText::Edit& edit);
     int textWidth() const;
     int rowHeight() const;
     int visibleHeight() const;
@@ -254,7 +258,7 @@ private:
     static inline Listener listener_ = nullptr;
 
     core::ListText text_;
-    mutable std::unordered_map<qsizetype, std::shared_ptr<QTextLayout>> layouts_;
+    mutable std::unordered_map<qsizetype, std::shared_ptr<ListEditLayout>> layouts_;
     qsizetype announcedCaret_ = -1;
     qsizetype announcedAnchor_ = -1;
     int wantedX_ = -1; // the column kept by up and down moves
