@@ -1073,14 +1073,30 @@ void ListEdit::startDrag()
     const Qt::DropActions actions = readOnly_ ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction;
     const std::string dragged =
         text_.bytes().substr(static_cast<size_t>(start), static_cast<size_t>(length));
-    if (drag->exec(actions, Qt::MoveAction) == Qt::MoveAction && drag->target() &&
-        drag->target() != viewport() && drag->target() != this && !readOnly_ &&
+    Qt::DropAction done = Qt::IgnoreAction;
+    {
+        // A drop on this list while its own drag runs is a move (or copy) within it.
+        const QScopedValueRollback during(dragging_, true);
+        if (dragRunner_) {
+            done = dragRunner_(drag, actions);
+            drag->deleteLater();
+        } else {
+            done = drag->exec(actions, Qt::MoveAction);
+        }
+    }
+    if (done == Qt::MoveAction && drag->target() && drag->target() != viewport() &&
+        drag->target() != this && !readOnly_ &&
         std::string_view(text_.bytes()).substr(static_cast<size_t>(start), dragged.size()) ==
             dragged) {
         // Moved to another control: the text leaves this one.
         edit(start, length, {}, core::ListText::Kind::Other);
         changed();
     }
+}
+
+bool ListEdit::ownDrag(const QDropEvent* event) const
+{
+    return dragging_ || event->source() == this || event->source() == viewport();
 }
 
 void ListEdit::dragEnterEvent(QDragEnterEvent* event)
@@ -1100,8 +1116,8 @@ void ListEdit::dragMoveEvent(QDragMoveEvent* event)
         return;
     }
     const qsizetype at = positionAt(event->position().toPoint());
-    const bool intoOwnSelection = (event->source() == this || event->source() == viewport()) &&
-                                  at > text_.selectionStart() && at < text_.selectionEnd();
+    const bool intoOwnSelection =
+        ownDrag(event) && at > text_.selectionStart() && at < text_.selectionEnd();
     if (intoOwnSelection) {
         event->ignore();
         dropCaret_ = -1;
@@ -1126,7 +1142,7 @@ void ListEdit::dropEvent(QDropEvent* event)
         return;
     }
     qsizetype at = positionAt(event->position().toPoint());
-    const bool own = event->source() == this || event->source() == viewport();
+    const bool own = ownDrag(event);
     const qsizetype start = text_.selectionStart();
     const qsizetype end = text_.selectionEnd();
     if (own && at > start && at < end) {
@@ -1134,19 +1150,24 @@ void ListEdit::dropEvent(QDropEvent* event)
         return;
     }
     // A move within the list is one step: the text leaves its old place and comes in at the
-    // new one, and one undo puts it back.
+    // new one, and one undo puts it back. Its bytes come in as they were, whatever they are.
     text_.beginStep();
-    if (own && event->dropAction() == Qt::MoveAction && start != end) {
-        edit(start, end - start, {}, core::ListText::Kind::Other);
-        if (at >= end)
-            at -= end - start;
+    if (own && start != end) {
+        const std::string dragged(selectionOf(text_));
+        if (event->dropAction() == Qt::MoveAction) {
+            edit(start, end - start, {}, core::ListText::Kind::Other);
+            if (at >= end)
+                at -= end - start;
+        }
+        edit(at, 0, dragged, core::ListText::Kind::Other);
+    } else {
+        text_.select(at, at);
+        insertFromMimeData(event->mimeData());
     }
-    text_.select(at, at);
-    insertFromMimeData(event->mimeData());
     text_.endStep();
-    // The dropped text stays selected.
+    // The dropped text stays selected; the drop took the action it was done with.
     text_.select(at, caret());
-    event->acceptProposedAction();
+    event->accept();
     changed();
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 class ListEditLayout;
+class QDrag;
 class QMimeData;
 
 // A multi-line text whose truth is a Windows-1252 byte string with CR LF line breaks: the
@@ -122,6 +123,12 @@ public:
     // A listener set here hears them instead, whether it is active or not (for tests).
     using Listener = void (*)(QAccessibleEvent* event);
     static void setAccessibilityListener(Listener listener) { listener_ = listener; }
+
+    // A drag of the selected text runs QDrag::exec; a runner set here plays the drag instead
+    // (for tests): it gets the drag with its data and the actions allowed, sends the drop
+    // events itself, and returns the action the drop took.
+    using DragRunner = Qt::DropAction (*)(QDrag* drag, Qt::DropActions actions);
+    static void setDragRunner(DragRunner runner) { dragRunner_ = runner; }
 
     bool isUndoAvailable() const { return text_.canUndo(); }
     bool isRedoAvailable() const { return text_.canRedo(); }
@@ -245,6 +252,8 @@ private:
     void setPrimarySelection() const;
     void deleteSelected();
     void startDrag();
+    // A drag of this list's own selection, this one or one that came back to it.
+    bool ownDrag(const QDropEvent* event) const;
 
     Lines lines_{*this};
     static bool announcing() { return listener_ || QAccessible::isActive(); }
@@ -256,6 +265,7 @@ private:
             QAccessible::updateAccessibility(event);
     }
     static inline Listener listener_ = nullptr;
+    static inline DragRunner dragRunner_ = nullptr;
 
     core::ListText text_;
     mutable std::unordered_map<qsizetype, std::shared_ptr<ListEditLayout>> layouts_;
@@ -287,4 +297,5 @@ private:
     bool mayDrag_ = false;
     QPoint pressPoint_;
     qsizetype dropCaret_ = -1;
+    bool dragging_ = false; // while a drag of this list's selection runs
 };

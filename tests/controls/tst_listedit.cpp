@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls/ListEdit.h"
 #include "controls/TextCodec.h"
+#include "core/ListFile.h"
 #include "tests/TestBytes.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
@@ -192,6 +195,35 @@ void dropOn(ListEdit& edit, QMimeData* data, const QPoint& at, bool& enterAccept
     drop.setDropAction(Qt::CopyAction);
     QApplication::sendEvent(edit.viewport(), &drop);
     dropAccepted = drop.isAccepted();
+}
+
+// The drag of the list's selection, played without a window system: it ends with a drop at
+// dropPoint on dropTarget (the list's viewport) with dropAction, after an enter and a move.
+QWidget* dropTarget = nullptr;
+QPoint dropPoint;
+Qt::DropAction dropAction = Qt::MoveAction;
+Qt::DropAction playDrag(QDrag* drag, Qt::DropActions actions)
+{
+    QDragEnterEvent enter(dropPoint, actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dropTarget, &enter);
+    QDragMoveEvent move(dropPoint, actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dropTarget, &move);
+    if (!enter.isAccepted() || !move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(dropTarget, &leave);
+        return Qt::IgnoreAction;
+    }
+    QDropEvent drop(QPointF(dropPoint), actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(dropAction);
+    QApplication::sendEvent(dropTarget, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+// The middle of the character at this position (its left edge for a caret there).
+QPoint pointAt(const ListEdit& edit, qsizetype position)
+{
+    const QRect rect = edit.characterRect(position);
+    return QPoint(rect.left() + 1, rect.center().y());
 }
 
 } // namespace
@@ -665,6 +697,83 @@ private slots:
         QVERIFY(!enter);
         QCOMPARE(bytesOf(*edit), QByteArray("Lukasz\xA0\r\nJan\r\n"));
         delete more;
+    }
+
+    // Selected text dragged with the mouse to another place in the list moves there in one
+    // step (or is copied): one undo gives back the bytes as they were, one redo the move, and
+    // what a save writes is what the list shows at every step. The dragged bytes stay exactly
+    // as they were, those the code page leaves undefined too.
+    void dragWithinTheList_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("dropAt");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QByteArray>("after");
+        // Jan 0-3, Ren\xE9 de Vries 5-18, Z\x81\x9D\xA0 20-24, Piet 26-30, end 32.
+        QTest::newRow("a line moved down")
+            << 5 << 20 << 32 << int(Qt::MoveAction)
+            << QByteArray("Jan\r\nZ\x81\x9D\xA0\r\nPiet\r\nRen\xE9 de Vries\r\n");
+        QTest::newRow("a line moved up")
+            << 26 << 32 << 0 << int(Qt::MoveAction)
+            << QByteArray("Piet\r\nJan\r\nRen\xE9 de Vries\r\nZ\x81\x9D\xA0\r\n");
+        QTest::newRow("undefined bytes moved into a line")
+            << 20 << 24 << 9 << int(Qt::MoveAction)
+            << QByteArray("Jan\r\nRen\xE9Z\x81\x9D\xA0 de Vries\r\n\r\nPiet\r\n");
+        QTest::newRow("a name copied")
+            << 5 << 9 << 26 << int(Qt::CopyAction)
+            << QByteArray("Jan\r\nRen\xE9 de Vries\r\nZ\x81\x9D\xA0\r\nRen\xE9Piet\r\n");
+        QTest::newRow("dropped into itself: nothing")
+            << 5 << 18 << 12 << int(Qt::MoveAction)
+            << QByteArray("Jan\r\nRen\xE9 de Vries\r\nZ\x81\x9D\xA0\r\nPiet\r\n");
+    }
+    void dragWithinTheList()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, dropAt);
+        QFETCH(int, action);
+        QFETCH(QByteArray, after);
+        const QByteArray before("Jan\r\nRen\xE9 de Vries\r\nZ\x81\x9D\xA0\r\nPiet\r\n");
+        edit->setText(view(before));
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const auto savedAsShown = [&](const QByteArray& expected) {
+            QCOMPARE(bytesOf(*edit), expected);
+            const QString path = folder.filePath(QStringLiteral("lijst.zbr"));
+            core::writeListFile(path.toStdString(), edit->bytes());
+            QFile saved(path);
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            const QByteArray bytes = saved.readAll();
+            QCOMPARE(bytes, expected);
+            QCOMPARE(edit->displayText(), shownFor(bytes));
+        };
+        dropTarget = edit->viewport();
+        dropPoint = pointAt(*edit, dropAt);
+        dropAction = Qt::DropAction(action);
+        ListEdit::setDragRunner(playDrag);
+        select(*edit, from, to);
+        QWidget* port = edit->viewport();
+        const QPoint grab = pointAt(*edit, from + 1);
+        QTest::mousePress(port, Qt::LeftButton, {}, grab);
+        QTest::mouseMove(port, grab + QPoint(0, QApplication::startDragDistance() + 2));
+        QTest::mouseRelease(port, Qt::LeftButton, {}, dropPoint);
+        ListEdit::setDragRunner(nullptr);
+        savedAsShown(after);
+        if (after == before) {
+            QVERIFY(!edit->isUndoAvailable());
+            return;
+        }
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        savedAsShown(before);
+        QVERIFY(!edit->isUndoAvailable());
+        QVERIFY(!edit->textCursor().hasSelection());
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        savedAsShown(after);
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        savedAsShown(before);
+        QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+        savedAsShown(after);
     }
 
     // A read-only list: the keys move and select and copy, nothing changes the bytes.
