@@ -314,8 +314,26 @@ void ListEdit::selectAll()
 
 void ListEdit::announce(const core::ListText::Edit& edit)
 {
-    if (!announcing())
+    if (!announcing() || (edit.removed.empty() && edit.inserted.empty()))
         return;
+    // A lone CR before the edit or a lone LF after it may have paired up with the other, or
+    // a pair may have been split: then the break is part of what is heard as replaced, so
+    // that the text as heard counts every line break once.
+    const std::string& bytes = text_.bytes();
+    const auto end = static_cast<size_t>(edit.position) + edit.inserted.size();
+    const bool crBefore =
+        edit.position > 0 && bytes[static_cast<size_t>(edit.position) - 1] == '\r';
+    const bool lfAfter = end < bytes.size() && bytes[end] == '\n';
+    if (crBefore || lfAfter) {
+        const auto around = [&](std::string_view middle) {
+            return ListEditAccessible::textOf(std::string(crBefore ? "\r" : "") +
+                                              std::string(middle) + (lfAfter ? "\n" : ""));
+        };
+        QAccessibleTextUpdateEvent updated(this, characterOffset(edit.position - crBefore),
+                                           around(edit.removed), around(edit.inserted));
+        send(&updated);
+        return;
+    }
     const int at = characterOffset(edit.position);
     if (edit.removed.empty()) {
         QAccessibleTextInsertEvent inserted(this, at, ListEditAccessible::textOf(edit.inserted));
@@ -463,19 +481,17 @@ void ListEdit::deleteForward(QTextCursor::MoveOperation unit)
 void ListEdit::undo()
 {
     if (text_.canUndo())
-        showHistoryStep(text_.undo());
+        showHistoryStep(text_.undo([this](const core::ListText::Edit& done) { announce(done); }));
 }
 
 void ListEdit::redo()
 {
     if (text_.canRedo())
-        showHistoryStep(text_.redo());
+        showHistoryStep(text_.redo([this](const core::ListText::Edit& done) { announce(done); }));
 }
 
 void ListEdit::showHistoryStep(const std::vector<core::ListText::Edit>& edits)
 {
-    for (const core::ListText::Edit& done : edits)
-        announce(done);
     if (edits.size() == 1) {
         layoutsEdited(edits.front());
     } else {

@@ -241,6 +241,10 @@ ListText::Edit ListText::replace(Pos position, Pos length, std::string_view inse
 {
     position = std::clamp<Pos>(position, 0, size());
     length = std::clamp<Pos>(length, 0, size() - position);
+    if (length == 0 && inserted.empty()) {
+        anchor_ = caret_ = snapped(position);
+        return {position, {}, {}, 0};
+    }
     if (position == 0 && length == size() && length > 0 && kind == Kind::Other && grouping_ == 0)
         return replaceWhole(inserted);
     const std::string_view removed = record(position, length, inserted, kind);
@@ -304,7 +308,7 @@ void ListText::endStep()
     mergeable_ = false;
 }
 
-std::vector<ListText::Edit> ListText::undo()
+std::vector<ListText::Edit> ListText::undo(const Applied& applied)
 {
     mergeable_ = false;
     if (undo_.empty())
@@ -316,17 +320,19 @@ std::vector<ListText::Edit> ListText::undo()
     for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it) {
         if (it->whole) {
             edits.push_back(swapWhole(*it));
-            continue;
+        } else {
+            const Pos lines = lineCount();
+            apply(it->position, static_cast<Pos>(it->inserted.size()), it->removed);
+            anchor_ = caret_ = snapped(it->position + static_cast<Pos>(it->removed.size()));
+            edits.push_back({it->position, it->inserted, it->removed, lineCount() - lines});
         }
-        const Pos lines = lineCount();
-        apply(it->position, static_cast<Pos>(it->inserted.size()), it->removed);
-        anchor_ = caret_ = snapped(it->position + static_cast<Pos>(it->removed.size()));
-        edits.push_back({it->position, it->inserted, it->removed, lineCount() - lines});
+        if (applied)
+            applied(edits.back());
     }
     return edits;
 }
 
-std::vector<ListText::Edit> ListText::redo()
+std::vector<ListText::Edit> ListText::redo(const Applied& applied)
 {
     mergeable_ = false;
     if (redo_.empty())
@@ -338,12 +344,15 @@ std::vector<ListText::Edit> ListText::redo()
     for (Change& change : step.changes) {
         if (change.whole) {
             edits.push_back(swapWhole(change));
-            continue;
+        } else {
+            const Pos lines = lineCount();
+            apply(change.position, static_cast<Pos>(change.removed.size()), change.inserted);
+            anchor_ = caret_ = snapped(change.position + static_cast<Pos>(change.inserted.size()));
+            edits.push_back(
+                {change.position, change.removed, change.inserted, lineCount() - lines});
         }
-        const Pos lines = lineCount();
-        apply(change.position, static_cast<Pos>(change.removed.size()), change.inserted);
-        anchor_ = caret_ = snapped(change.position + static_cast<Pos>(change.inserted.size()));
-        edits.push_back({change.position, change.removed, change.inserted, lineCount() - lines});
+        if (applied)
+            applied(edits.back());
     }
     return edits;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls/ListEdit.h"
+#include "controls/ListEditAccessible.h"
 #include "controls/TextCodec.h"
 #include "core/ListFile.h"
 #include "tests/TestBytes.h"
@@ -169,6 +170,41 @@ void hear(QAccessibleEvent* event)
     }
 }
 
+// The text as a screen reader keeps it, changed only by what it hears; `followed` turns false
+// when an event names text the model does not hold where the event says.
+QString model;
+bool followed = true;
+void follow(QAccessibleEvent* event)
+{
+    if (!qobject_cast<ListEdit*>(event->object()))
+        return;
+    const auto replace = [](int at, const QString& removed, const QString& inserted) {
+        if (at < 0 || at > model.size() || model.mid(at, removed.size()) != removed)
+            followed = false;
+        else
+            model.replace(at, removed.size(), inserted);
+    };
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+        replace(e->changePosition(), {}, e->textInserted());
+        break;
+    }
+    case QAccessible::TextRemoved: {
+        auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+        replace(e->changePosition(), e->textRemoved(), {});
+        break;
+    }
+    case QAccessible::TextUpdated: {
+        auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+        replace(e->changePosition(), e->textRemoved(), e->textInserted());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 // A window that takes file drops, as the main window does.
 class DropTarget : public QWidget {
 public:
@@ -259,6 +295,8 @@ private slots:
     }
     void cleanup()
     {
+        ListEdit::setAccessibilityListener(nullptr);
+        ListEdit::setDragRunner(nullptr);
         delete edit;
         edit = nullptr;
     }
@@ -738,8 +776,14 @@ private slots:
         edit->setText(view(before));
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
+        model = ListEditAccessible::textOf(edit->bytes());
+        followed = true;
+        ListEdit::setAccessibilityListener(follow);
         const auto savedAsShown = [&](const QByteArray& expected) {
             QCOMPARE(bytesOf(*edit), expected);
+            // A screen reader's copy of the text follows too.
+            QVERIFY(followed);
+            QCOMPARE(model, ListEditAccessible::textOf(edit->bytes()));
             const QString path = folder.filePath(QStringLiteral("lijst.zbr"));
             core::writeListFile(path.toStdString(), edit->bytes());
             QFile saved(path);
@@ -762,6 +806,7 @@ private slots:
         savedAsShown(after);
         if (after == before) {
             QVERIFY(!edit->isUndoAvailable());
+            ListEdit::setAccessibilityListener(nullptr);
             return;
         }
         QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
@@ -774,6 +819,7 @@ private slots:
         savedAsShown(before);
         QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
         savedAsShown(after);
+        ListEdit::setAccessibilityListener(nullptr);
     }
 
     // A read-only list: the keys move and select and copy, nothing changes the bytes.
@@ -970,6 +1016,44 @@ private slots:
             act(*edit, c);
         ListEdit::setAccessibilityListener(nullptr);
         QCOMPARE(heard, events);
+    }
+
+    // What a screen reader hears keeps its copy of the text equal to the list's, line breaks
+    // counted once, also where an edit makes a lone CR and an LF one break or splits a pair,
+    // and through undo and redo of steps of several changes.
+    void screenReaderFollows_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("a lone CR and an LF become one break")
+            << QByteArray("a\rX\nb") << 3 << 3 << QStringLiteral("<zyx<");
+        QTest::newRow("a lone LF after a typed CR LF")
+            << QByteArray("a\nb") << 1 << 1 << QStringLiteral("|z}|");
+        QTest::newRow("lines pasted over a selection, undone, redone")
+            << QByteArray("Jan\r\nPiet\r\nKees") << 2 << 9 << QStringLiteral("^zy<z");
+        QTest::newRow("everything replaced and given back")
+            << QByteArray("Jan\r\nPiet\r\n") << 0 << 11 << QStringLiteral(">zyz");
+    }
+    void screenReaderFollows()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(int, anchor);
+        QFETCH(int, caret);
+        QFETCH(QString, script);
+        edit->setText(view(start));
+        select(*edit, anchor, caret);
+        QGuiApplication::clipboard()->setText(QStringLiteral("Ren\u00e9\nde Vries\n"));
+        model = ListEditAccessible::textOf(edit->bytes());
+        followed = true;
+        ListEdit::setAccessibilityListener(follow);
+        for (const QChar c : script) {
+            act(*edit, c);
+            QVERIFY2(followed, qPrintable(QStringLiteral("after ") + c));
+            QCOMPARE(model, ListEditAccessible::textOf(edit->bytes()));
+        }
+        ListEdit::setAccessibilityListener(nullptr);
     }
 
     // Undo as in any text box: runs of typing, of Backspaces and of Deletes are one step

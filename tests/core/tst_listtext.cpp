@@ -45,7 +45,8 @@ QByteArray q(std::string_view s)
 
 // One user edit in a short script: a letter is typed, "<" is a Backspace, ">" a Delete,
 // "|" an Enter, "[" a paste of "PQ", "!" an input method's commit of "é", "z" an undo,
-// "y" a redo, "^" the caret to the start, "$" to the end, "-" one position left.
+// "y" a redo, "^" the caret to the start, "$" to the end, "-" one position left, "0" a paste
+// of nothing.
 void act(ListText& text, char c)
 {
     switch (c) {
@@ -73,6 +74,9 @@ void act(ListText& text, char c)
         break;
     case '!':
         text.replaceSelection("\xE9", Kind::Other);
+        break;
+    case '0':
+        text.replaceSelection({}, Kind::Other);
         break;
     case 'z':
         text.undo();
@@ -131,6 +135,8 @@ private slots:
             << QByteArray("xy") << QByteArray("$ab^cz") << QByteArray("xyab") << qsizetype(0);
         QTest::newRow("redo puts the caret after the text")
             << QByteArray("xy") << QByteArray("^abzy") << QByteArray("abxy") << qsizetype(2);
+        QTest::newRow("a paste of nothing is no step")
+            << QByteArray("xy") << QByteArray("$ab0z") << QByteArray("xy") << qsizetype(2);
         QTest::newRow("a new edit drops the redo steps")
             << QByteArray() << QByteArray("ab[zcy") << QByteArray("abc") << qsizetype(3);
     }
@@ -160,7 +166,12 @@ private slots:
         text.replace(0, 0, "Piet\r\n", Kind::Other);
         text.endStep();
         QCOMPARE(q(text.bytes()), QByteArray("Piet\r\nJan\r\n"));
-        text.undo();
+        // Each change is told of while the text is as that change left it.
+        QList<QByteArray> told;
+        text.undo([&](const ListText::Edit& edit) {
+            told << q(text.bytes()) + ' ' + QByteArray::number(edit.position);
+        });
+        QCOMPARE(told, (QList<QByteArray>{"Jan\r\n 0", "Jan\r\nPiet\r\n 5"}));
         QCOMPARE(q(text.bytes()), QByteArray("Jan\r\nPiet\r\n"));
         QCOMPARE(text.caret(), 11);
         QVERIFY(!text.canUndo());
