@@ -398,6 +398,7 @@ void ListEdit::programChanged()
         // Lines added at the end: the last line known may have grown.
         totalRows_ += 1 - rowsCounted(static_cast<qsizetype>(rows_.size()) - 1);
         rows_.back() = 0;
+        before_ = {};
         totalRows_ += lineCount() - static_cast<qsizetype>(rows_.size());
         rows_.resize(static_cast<size_t>(lineCount()), 0);
     }
@@ -1238,6 +1239,7 @@ void ListEdit::resetRows()
 {
     rows_.assign(static_cast<size_t>(lineCount()), 0);
     totalRows_ = lineCount();
+    before_ = {};
 }
 
 void ListEdit::measured(qsizetype line, int rows) const
@@ -1248,6 +1250,8 @@ void ListEdit::measured(qsizetype line, int rows) const
     if (known == rows)
         return;
     totalRows_ += rows - std::max(1, known);
+    if (line < before_.line)
+        before_.rows += rows - std::max(1, known);
     known = rows;
     // The scroll bar follows at the next turn of the event loop, never in the middle of a
     // paint.
@@ -1302,8 +1306,17 @@ void ListEdit::linesEdited(const core::ListText::Edit& edit)
         resetRows();
         return;
     }
+    qsizetype old = 0;
     for (qsizetype l = first; l < first + spanOld; ++l)
-        totalRows_ -= rowsCounted(l);
+        old += rowsCounted(l);
+    totalRows_ -= old;
+    // The rows counted before a line after the edit move with it; one within it starts over.
+    if (first + spanOld <= before_.line) {
+        before_.line += spanNew - spanOld;
+        before_.rows += spanNew - old;
+    } else if (first < before_.line) {
+        before_ = {};
+    }
     const auto at = rows_.begin() + first;
     if (spanNew >= spanOld) {
         std::fill(at, at + spanOld, 0);
@@ -1317,9 +1330,16 @@ void ListEdit::linesEdited(const core::ListText::Edit& edit)
 
 qsizetype ListEdit::rowsBefore(qsizetype line) const
 {
-    qsizetype rows = 0;
-    for (qsizetype l = 0; l < line; ++l)
+    // Counted on from the line asked for last time: the top line moves little at a time.
+    line = std::clamp<qsizetype>(line, 0, static_cast<qsizetype>(rows_.size()));
+    if (before_.line > static_cast<qsizetype>(rows_.size()))
+        before_ = {};
+    qsizetype rows = before_.rows;
+    for (qsizetype l = before_.line; l < line; ++l)
         rows += rowsCounted(l);
+    for (qsizetype l = line; l < before_.line; ++l)
+        rows -= rowsCounted(l);
+    before_ = {line, rows};
     return rows;
 }
 
@@ -1362,6 +1382,8 @@ void ListEdit::updateScrollRange()
     bar->setRange(0, static_cast<int>(std::min<qsizetype>(maximum, INT_MAX)));
     if (topLine_ >= lineCount())
         topLine_ = lineCount() - 1;
+    // The top line may have lost rows to an edit: the view starts at a row it has.
+    topRow_ = topRowShown();
     const qsizetype value = rowsBefore(topLine_) + topRow_;
     if (value > maximum) {
         // Past the last full page, as after lines were taken away: the last page shows.

@@ -277,6 +277,12 @@ private:
     bool settingTop_ = false;
     mutable std::vector<int> rows_;
     mutable qsizetype totalRows_ = 0;
+    // The rows before a line, as rowsBefore last counted them.
+    struct RowsBefore {
+        qsizetype line = 0;
+        qsizetype rows = 0;
+    };
+    mutable RowsBefore before_;
     mutable bool rowsPosted_ = false;
     bool readOnly_ = false;
     bool caretOn_ = false;

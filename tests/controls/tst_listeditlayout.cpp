@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextLayout>
 
@@ -175,6 +177,68 @@ private slots:
             edited.edit(after, column, removed, static_cast<int>(inserted.size()));
             QCOMPARE(rowsOf(edited), wholeRows(after, font, 300));
             QCOMPARE(rowsOf(layout), before);
+        }
+    }
+
+    // Random edits, moves and scrolls in a list of wrapped lines of every length: after each,
+    // the scroll bar counts every screen row, its value names the row the view starts with
+    // (setting it again moves nothing), and after an edit or a move of the caret (by the keys
+    // or the program) the caret is in view.
+    void viewFollowsEdits()
+    {
+        ListEdit list;
+        list.resize(260, 180);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setFocus();
+        QRandomGenerator random(2212);
+        std::string text;
+        for (int i = 0; i < 120; ++i)
+            text +=
+                textcodec::fold(names(random.bounded(1, 900), i)).toLatin1().toStdString() + "\r\n";
+        list.setText(text);
+        QScrollBar* bar = list.verticalScrollBar();
+        const QList<QKeyCombination> keys{
+            Qt::Key_X | Qt::NoModifier,         Qt::Key_Space | Qt::NoModifier,
+            Qt::Key_Backspace | Qt::NoModifier, Qt::Key_Delete | Qt::NoModifier,
+            Qt::Key_Return | Qt::NoModifier,    Qt::Key_Up | Qt::NoModifier,
+            Qt::Key_Down | Qt::NoModifier,      Qt::Key_PageUp | Qt::NoModifier,
+            Qt::Key_PageDown | Qt::NoModifier,  Qt::Key_End | Qt::NoModifier,
+            Qt::ControlModifier | Qt::Key_Z,    Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z,
+            Qt::ControlModifier | Qt::Key_V,    Qt::ControlModifier | Qt::Key_End,
+            Qt::ControlModifier | Qt::Key_Home};
+        QGuiApplication::clipboard()->setText(names(700, 3) + QStringLiteral("\n") + names(90));
+        for (int round = 0; round < 400; ++round) {
+            const int choice = random.bounded(static_cast<int>(keys.size()) + 2);
+            const std::string bytesBefore(list.bytes());
+            const qsizetype caretBefore = list.textCursor().position();
+            if (choice == keys.size()) {
+                ListEdit::Cursor cursor = list.textCursor();
+                cursor.setPosition(random.bounded(static_cast<int>(list.bytes().size()) + 1));
+                list.setTextCursor(cursor);
+                list.ensureCursorVisible();
+            } else if (choice == keys.size() + 1) {
+                bar->setValue(random.bounded(bar->maximum() + 1));
+            } else {
+                const QKeyCombination key = keys[choice];
+                QTest::keyClick(&list, key.key(), key.keyboardModifiers());
+            }
+            QCoreApplication::sendPostedEvents();
+            // Every line measured, the count the scroll bar keeps is exact.
+            qsizetype rows = 0;
+            for (qsizetype l = 0; l < list.lineCount(); ++l)
+                rows += list.rowsOfLine(l);
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(bar->maximum(), std::max<qsizetype>(0, rows - bar->pageStep()));
+            const qsizetype caret = list.textCursor().position();
+            const QRect at = list.characterRect(caret);
+            if (caret != caretBefore || list.bytes() != bytesBefore)
+                QVERIFY2(list.viewport()->rect().contains(at),
+                         qPrintable(QStringLiteral("round %1").arg(round)));
+            const int value = bar->value();
+            bar->setValue(value == 0 ? 1 : value - 1);
+            bar->setValue(value);
+            QCOMPARE(list.characterRect(caret), at);
         }
     }
 
