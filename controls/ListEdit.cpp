@@ -91,6 +91,7 @@ void ListEdit::Lines::clear()
 void ListEdit::Lines::add(std::string_view line)
 {
     const std::string& bytes = edit_.text_.bytes();
+    const qsizetype from = edit_.size();
     const bool afterBreak = bytes.empty() || bytes.ends_with("\r\n");
     if (afterBreak) {
         edit_.text_.append(line);
@@ -101,6 +102,8 @@ void ListEdit::Lines::add(std::string_view line)
     }
     // Like a whole new text, an added line cannot be undone; the caret stays where it was.
     edit_.programChanged();
+    edit_.announce(
+        {from, {}, std::string_view(edit_.text_.bytes()).substr(static_cast<size_t>(from)), 0});
 }
 
 // --- Cursor ------------------------------------------------------------------------------
@@ -205,6 +208,7 @@ std::string ListEdit::text() const
 
 void ListEdit::setText(std::string_view bytes)
 {
+    const QString old = announcing() ? ListEditAccessible::textOf(text_.bytes()) : QString();
     text_.setText(bytes);
     topLine_ = 0;
     topRow_ = 0;
@@ -212,8 +216,7 @@ void ListEdit::setText(std::string_view bytes)
     programChanged();
     verticalScrollBar()->setValue(0);
     if (announcing()) {
-        QAccessibleTextUpdateEvent update(this, 0, QString(),
-                                          ListEditAccessible::textOf(text_.bytes()));
+        QAccessibleTextUpdateEvent update(this, 0, old, ListEditAccessible::textOf(text_.bytes()));
         send(&update);
     }
 }

@@ -1056,6 +1056,27 @@ private slots:
         ListEdit::setAccessibilityListener(nullptr);
     }
 
+    // A screen reader hears what the program changes too: a new text in place of the old,
+    // lines added, the text cleared.
+    void screenReaderHearsTheProgram()
+    {
+        edit->setText("Jan\r\n");
+        model = ListEditAccessible::textOf(edit->bytes());
+        followed = true;
+        ListEdit::setAccessibilityListener(follow);
+        edit->setText("Ren\xE9\r\nPiet");
+        QVERIFY(followed);
+        QCOMPARE(model, QStringLiteral("Ren\u00e9\nPiet"));
+        edit->lines().add("Kees");
+        edit->lines().add("Anna\xA0");
+        edit->lines().clear();
+        edit->lines().add("Els");
+        QVERIFY(followed);
+        QCOMPARE(model, ListEditAccessible::textOf(edit->bytes()));
+        QCOMPARE(model, QStringLiteral("Els\n"));
+        ListEdit::setAccessibilityListener(nullptr);
+    }
+
     // Undo as in any text box: runs of typing, of Backspaces and of Deletes are one step
     // each, a paste and an input method's commit are steps of their own, and undo leaves the
     // caret after the text it gives back, with nothing selected.
