@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
@@ -177,6 +178,58 @@ private slots:
             edited.edit(after, column, removed, static_cast<int>(inserted.size()));
             QCOMPARE(rowsOf(edited), wholeRows(after, font, 300));
             QCOMPARE(rowsOf(layout), before);
+        }
+    }
+
+    // The list draws a long line, scrolled to rows on both sides of where its pieces meet and
+    // with a selection across them, pixel for pixel as one layout of the whole line draws it.
+    void drawnAsTheWholeLine()
+    {
+        ListEdit list;
+        list.resize(442, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QString line = names(12'000);
+        list.setText(textcodec::fold(line).toLatin1().toStdString());
+        ListEdit::Cursor cursor = list.textCursor();
+        cursor.setPosition(1500);
+        cursor.setPosition(5200, QTextCursor::KeepAnchor);
+        list.setTextCursor(cursor);
+        QCoreApplication::sendPostedEvents();
+        const int height = list.fontMetrics().height();
+        const int width = list.viewport()->width() - 8;
+        QTextLayout whole(line, list.font(), list.viewport());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        whole.setTextOption(option);
+        whole.setCacheEnabled(true);
+        whole.beginLayout();
+        int rows = 0;
+        for (QTextLine row = whole.createLine(); row.isValid(); row = whole.createLine()) {
+            row.setLineWidth(width);
+            row.setPosition(QPointF(0, rows++ * height));
+        }
+        whole.endLayout();
+        QTextCharFormat selected;
+        selected.setBackground(list.palette().brush(QPalette::Highlight));
+        selected.setForeground(list.palette().brush(QPalette::HighlightedText));
+        const QList<QTextLayout::FormatRange> selection{{1500, 3700, selected}};
+        // Without the focus, so that no caret shows.
+        list.clearFocus();
+        for (const int top : {0, 20, 50, 60, 100, 120, 180, rows - 10}) {
+            list.verticalScrollBar()->setValue(top);
+            const QImage shown = list.viewport()->grab().toImage();
+            QImage expected(shown.size(), shown.format());
+            expected.setDevicePixelRatio(shown.devicePixelRatio());
+            expected.fill(list.palette().color(QPalette::Base));
+            QPainter painter(&expected);
+            painter.setPen(list.palette().color(QPalette::Text));
+            // The last rows show as a full page.
+            const int shownTop = list.verticalScrollBar()->value();
+            QCOMPARE(shownTop, std::min(top, rows - list.verticalScrollBar()->pageStep()));
+            whole.draw(&painter, QPointF(4, 4 - shownTop * height), selection);
+            painter.end();
+            QVERIFY2(shown == expected, qPrintable(QStringLiteral("scrolled to row %1").arg(top)));
         }
     }
 
