@@ -334,6 +334,25 @@ BENCHMARK_CAPTURE(BM_Edit, undo_end, SingleEdit::Undo, true)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(BM_Edit, redo_middle, SingleEdit::Redo, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Edit, redo_end, SingleEdit::Redo, true)->Unit(benchmark::kMillisecond);
 
+// A keystroke in the middle of the 1,000,000-line list while a screen reader listens: the
+// edit and the caret told in characters, each line break one.
+void BM_KeystrokeHeard(benchmark::State& state)
+{
+    ListEdit* list = bigList().findChild<ListEdit*>("Memo");
+    putCaretInMiddle(list);
+    ListEdit::setAccessibilityListener([](QAccessibleEvent*) {});
+    for (auto _ : state) {
+        sendKey(list, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        settle(list);
+        state.PauseTiming();
+        sendKey(list, Qt::Key_Backspace, Qt::NoModifier);
+        settle(list);
+        state.ResumeTiming();
+    }
+    ListEdit::setAccessibilityListener(nullptr);
+}
+BENCHMARK(BM_KeystrokeHeard)->Unit(benchmark::kMillisecond);
+
 // The first keystroke after a new list of 1,000,000 lines came in, as after a transfer.
 void BM_FirstKeystroke(benchmark::State& state)
 {

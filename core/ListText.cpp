@@ -25,14 +25,22 @@ ListText::Pos ListText::lineEnd(Pos line) const
     return next - (crLf ? 2 : 1);
 }
 
+bool ListText::crLfStarts(Pos line) const
+{
+    const auto start = static_cast<size_t>(lineStart(line));
+    return line > 0 && start >= 2 && bytes_[start - 1] == '\n' && bytes_[start - 2] == '\r';
+}
+
 ListText::Pos ListText::crLfBefore(Pos position) const
 {
+    // Counted on from the line counted last time, which is near: the caret moves little.
     const Pos last = lineOf(position);
-    Pos count = 0;
-    for (Pos line = 1; line <= last; ++line) {
-        const size_t start = static_cast<size_t>(lineStart(line));
-        count += start >= 2 && bytes_[start - 1] == '\n' && bytes_[start - 2] == '\r';
-    }
+    Pos count = pairsBefore_.pairs;
+    for (Pos line = pairsBefore_.line + 1; line <= last; ++line)
+        count += crLfStarts(line);
+    for (Pos line = last + 1; line <= pairsBefore_.line; ++line)
+        count -= crLfStarts(line);
+    pairsBefore_ = {last, count};
     return count;
 }
 
@@ -130,6 +138,7 @@ void ListText::select(Pos anchor, Pos caret)
 
 void ListText::setText(std::string_view bytes)
 {
+    pairsBefore_ = {};
     bytes_.clear();
     bytes_.shrink_to_fit();
     starts_.assign(1, 0);
@@ -158,6 +167,8 @@ void ListText::apply(Pos position, Pos length, std::string_view inserted)
 {
     const Pos added = static_cast<Pos>(inserted.size());
     const Pos oldEnd = position + length;
+    if (lineStart(pairsBefore_.line) >= position)
+        pairsBefore_ = {};
     const Pos delta = added - length;
     // The caret and the anchor follow the bytes they stood by.
     const auto follow = [&](Pos& p) {
@@ -261,6 +272,7 @@ ListText::Edit ListText::replace(Pos position, Pos length, std::string_view inse
 // into the undo step as they are.
 ListText::Edit ListText::replaceWhole(std::string_view inserted)
 {
+    pairsBefore_ = {};
     redo_.clear();
     mergeable_ = false;
     const Pos lines = lineCount();
@@ -282,6 +294,7 @@ ListText::Edit ListText::replaceWhole(std::string_view inserted)
 
 ListText::Edit ListText::swapWhole(Change& change)
 {
+    pairsBefore_ = {};
     const Pos lines = lineCount();
     bytes_.swap(change.removed);
     starts_.swap(change.starts);

@@ -113,6 +113,14 @@ private:
 
     std::string bytes_;
     std::vector<Pos> starts_{0}; // the first position of every line
+    // The CR LF pairs that end the lines before this line, as crLfBefore last counted them: an
+    // edit after the line's start keeps them.
+    struct PairsBefore {
+        Pos line = 0;
+        Pos pairs = 0;
+    };
+    mutable PairsBefore pairsBefore_;
+    bool crLfStarts(Pos line) const;
     Pos anchor_ = 0;
     Pos caret_ = 0;
     std::vector<Step> undo_;

@@ -98,6 +98,22 @@ void act(ListText& text, char c)
     }
 }
 
+// The CR LF pairs before two positions picked at random are those the bytes hold, counted on
+// from the count before.
+template <typename Pick> bool pairsCounted(const ListText& text, Pick& pick)
+{
+    const std::string& bytes = text.bytes();
+    for (int probe = 0; probe < 2; ++probe) {
+        const auto at = static_cast<ListText::Pos>(pick(int(bytes.size()) + 1));
+        ListText::Pos pairs = 0;
+        for (ListText::Pos p = 0; p + 2 <= at; ++p)
+            pairs += bytes[size_t(p)] == '\r' && bytes[size_t(p) + 1] == '\n';
+        if (text.crLfBefore(at) != pairs)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestListText : public QObject {
@@ -289,6 +305,8 @@ private slots:
             history.push_back(reference);
             QCOMPARE(q(text.bytes()), q(reference));
             QCOMPARE(startsIn(text), startsOf(reference));
+            // The CR LF pairs before a position, counted on from the last count.
+            QVERIFY(pairsCounted(text, pick));
             QVERIFY(!insideCrLf(reference, text.caret()));
             if (pick(50) == 0)
                 text.select(pick(int(reference.size()) + 1), pick(int(reference.size()) + 1));
@@ -300,6 +318,7 @@ private slots:
         std::vector<size_t> visited{at};
         while (text.canUndo()) {
             text.undo();
+            QVERIFY(pairsCounted(text, pick));
             QVERIFY(!insideCrLf(text.bytes(), text.caret()));
             QCOMPARE(startsIn(text), startsOf(text.bytes()));
             bool found = false;
