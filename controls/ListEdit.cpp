@@ -58,6 +58,39 @@ std::string_view selectionOf(const core::ListText& text)
                 static_cast<size_t>(text.selectionEnd() - text.selectionStart()));
 }
 
+// Selected text on the clipboard, in a drag or as the primary selection: a copy of its bytes,
+// decoded (each line break one "\n") only when a program asks for the text, so that copying
+// or selecting a whole list of a million lines costs a copy of its bytes.
+class SelectedText : public QMimeData {
+public:
+    explicit SelectedText(std::string_view bytes) : bytes_(bytes) {}
+
+    bool hasFormat(const QString& mimeType) const override
+    {
+        return mimeType == QLatin1String("text/plain");
+    }
+    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override
+    {
+        if (!mimeType.startsWith(QLatin1String("text/plain")))
+            return {};
+        if (!decoded_) {
+            text_ = ListEditAccessible::textOf(bytes_);
+            decoded_ = true;
+        }
+        if (type.id() == QMetaType::QByteArray)
+            return text_.toUtf8();
+        return text_;
+    }
+
+private:
+    std::string bytes_;
+    mutable QString text_;
+    mutable bool decoded_ = false;
+};
+
 // The bytes of text that comes in from outside: folded, every kind of line break a CR LF.
 std::string bytesOfTyped(const QString& text)
 {
@@ -548,10 +581,7 @@ void ListEdit::insertFromMimeData(const QMimeData* source)
 
 QMimeData* ListEdit::createMimeDataFromSelection() const
 {
-    // Decoded in one pass, each line break a "\n".
-    auto* data = new QMimeData;
-    data->setText(ListEditAccessible::textOf(selectionOf(text_)));
-    return data;
+    return new SelectedText(selectionOf(text_));
 }
 
 // --- Caret movement ----------------------------------------------------------------------
@@ -981,7 +1011,7 @@ void ListEdit::setPrimarySelection() const
     QClipboard* clipboard = QApplication::clipboard();
     if (!text_.hasSelection() || !clipboard->supportsSelection())
         return;
-    clipboard->setText(ListEditAccessible::textOf(selectionOf(text_)), QClipboard::Selection);
+    clipboard->setMimeData(new SelectedText(selectionOf(text_)), QClipboard::Selection);
 }
 
 void ListEdit::deleteSelected()
