@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The student list at scale: the transfer of every row of a large grid into the list (time,
 // and the list's memory per byte of list text), each editing operation in a 1,000,000-line
-// list (a keystroke, the first keystroke after a new text, a paste of 1,000 lines, an undo,
-// the caret to the end, select all with Delete and its undo, copying it all), each followed
-// by the repaint it causes, a keystroke in one long wrapped line next to Qt's own plain-text
-// editor, and saving the list next to one write(2) of its bytes.
+// list (a keystroke, every single edit in the middle and at the end, the first keystroke
+// after a new text, a paste of 1,000 lines, an undo, the caret to the end, select all with Delete
+// and its undo, copying it all), each followed by the repaint it causes, a keystroke in one long
+// wrapped line next to Qt's own plain-text editor, and saving the list next to one write(2) of its
+// bytes.
 //
 // Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians and
 // spread.
@@ -254,6 +255,104 @@ void BM_CaretToEnd(benchmark::State& state)
 }
 BENCHMARK(BM_CaretToEnd)->Unit(benchmark::kMillisecond);
 
+// Every single edit in the 1,000,000-line list, in its middle and at its end, each followed
+// by its repaint: a letter typed, a Backspace, an Enter, a paste of one name, an undo and a
+// redo (of a typed letter). What the timed edit did is undone untimed, so the list stays.
+enum class SingleEdit { Type, Backspace, Enter, Paste, Undo, Redo };
+
+void BM_Edit(benchmark::State& state, SingleEdit edit, bool atEnd)
+{
+    ListEdit* list = bigList().findChild<ListEdit*>("Memo");
+    const std::string before(list->bytes());
+    QGuiApplication::clipboard()->setText(QStringLiteral("Geplakt\u00a0van\u00a0Achternaam\u00a0"));
+    const auto place = [&] {
+        if (!atEnd) {
+            putCaretInMiddle(list);
+            return;
+        }
+        ListEdit::Cursor cursor = list->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        list->setTextCursor(cursor);
+        list->ensureCursorVisible();
+        settle(list);
+    };
+    place();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (edit == SingleEdit::Undo || edit == SingleEdit::Redo) {
+            sendKey(list, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            settle(list);
+        }
+        if (edit == SingleEdit::Redo) {
+            list->undo();
+            settle(list);
+        }
+        state.ResumeTiming();
+        switch (edit) {
+        case SingleEdit::Type:
+            sendKey(list, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            break;
+        case SingleEdit::Backspace:
+            sendKey(list, Qt::Key_Backspace, Qt::NoModifier);
+            break;
+        case SingleEdit::Enter:
+            sendKey(list, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            break;
+        case SingleEdit::Paste:
+            sendKey(list, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case SingleEdit::Undo:
+            sendKey(list, Qt::Key_Z, Qt::ControlModifier);
+            break;
+        case SingleEdit::Redo:
+            sendKey(list, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            break;
+        }
+        settle(list);
+        state.PauseTiming();
+        if (edit != SingleEdit::Undo)
+            list->undo();
+        place();
+        state.ResumeTiming();
+    }
+    if (list->bytes() != before)
+        state.SkipWithError("the list changed");
+    state.counters["lines"] = static_cast<double>(list->lineCount());
+}
+BENCHMARK_CAPTURE(BM_Edit, type_middle, SingleEdit::Type, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Edit, type_end, SingleEdit::Type, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Edit, backspace_middle, SingleEdit::Backspace, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Edit, backspace_end, SingleEdit::Backspace, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Edit, enter_middle, SingleEdit::Enter, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Edit, enter_end, SingleEdit::Enter, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Edit, paste_middle, SingleEdit::Paste, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Edit, paste_end, SingleEdit::Paste, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Edit, undo_middle, SingleEdit::Undo, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Edit, undo_end, SingleEdit::Undo, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Edit, redo_middle, SingleEdit::Redo, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Edit, redo_end, SingleEdit::Redo, true)->Unit(benchmark::kMillisecond);
+
+// A keystroke in the middle of the 1,000,000-line list while a screen reader listens: the
+// edit and the caret told in characters, each line break one.
+void BM_KeystrokeHeard(benchmark::State& state)
+{
+    ListEdit* list = bigList().findChild<ListEdit*>("Memo");
+    putCaretInMiddle(list);
+    ListEdit::setAccessibilityListener([](QAccessibleEvent*) {});
+    for (auto _ : state) {
+        sendKey(list, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        settle(list);
+        state.PauseTiming();
+        sendKey(list, Qt::Key_Backspace, Qt::NoModifier);
+        settle(list);
+        state.ResumeTiming();
+    }
+    ListEdit::setAccessibilityListener(nullptr);
+}
+BENCHMARK(BM_KeystrokeHeard)->Unit(benchmark::kMillisecond);
+
 // The first keystroke after a new list of 1,000,000 lines came in, as after a transfer.
 void BM_FirstKeystroke(benchmark::State& state)
 {
@@ -355,6 +454,38 @@ BENCHMARK(BM_KeystrokeInLongLine)
     ->Arg(1000)
     ->Arg(10'000)
     ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
+
+// The same keystroke at the start and in the middle of the long line: the rows after it are
+// laid out again only until they wrap as before.
+void BM_KeystrokeInLongLineAt(benchmark::State& state)
+{
+    ListEdit list;
+    list.resize(442, 420);
+    list.show();
+    const std::string line = longLine(state.range(0));
+    list.setText(line);
+    list.setFocus();
+    ListEdit::Cursor cursor = list.textCursor();
+    cursor.setPosition(static_cast<qsizetype>(line.size()) * state.range(1) / 100);
+    list.setTextCursor(cursor);
+    list.ensureCursorVisible();
+    settle(&list);
+    for (auto _ : state) {
+        sendKey(&list, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        settle(&list);
+        state.PauseTiming();
+        sendKey(&list, Qt::Key_Backspace, Qt::NoModifier);
+        settle(&list);
+        state.ResumeTiming();
+    }
+    if (list.text() != line)
+        state.SkipWithError("the line changed");
+}
+BENCHMARK(BM_KeystrokeInLongLineAt)
+    ->ArgNames({"bytes", "percent"})
+    ->Args({100'000, 0})
+    ->Args({100'000, 50})
     ->Unit(benchmark::kMillisecond);
 
 void BM_PlainTextKeystrokeInLongLine(benchmark::State& state)

@@ -2,6 +2,7 @@
 #include "controls/ListEdit.h"
 
 #include "controls/ListEditAccessible.h"
+#include "controls/ListEditLayout.h"
 #include "controls/TextCodec.h"
 #include "core/Cp1252.h"
 #include "core/Messages.h"
@@ -57,6 +58,39 @@ std::string_view selectionOf(const core::ListText& text)
                 static_cast<size_t>(text.selectionEnd() - text.selectionStart()));
 }
 
+// Selected text on the clipboard, in a drag or as the primary selection: a copy of its bytes,
+// decoded (each line break one "\n") only when a program asks for the text, so that copying
+// or selecting a whole list of a million lines costs a copy of its bytes.
+class SelectedText : public QMimeData {
+public:
+    explicit SelectedText(std::string_view bytes) : bytes_(bytes) {}
+
+    bool hasFormat(const QString& mimeType) const override
+    {
+        return mimeType == QLatin1String("text/plain");
+    }
+    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override
+    {
+        if (!mimeType.startsWith(QLatin1String("text/plain")))
+            return {};
+        if (!decoded_) {
+            text_ = ListEditAccessible::textOf(bytes_);
+            decoded_ = true;
+        }
+        if (type.id() == QMetaType::QByteArray)
+            return text_.toUtf8();
+        return text_;
+    }
+
+private:
+    std::string bytes_;
+    mutable QString text_;
+    mutable bool decoded_ = false;
+};
+
 // The bytes of text that comes in from outside: folded, every kind of line break a CR LF.
 std::string bytesOfTyped(const QString& text)
 {
@@ -90,6 +124,7 @@ void ListEdit::Lines::clear()
 void ListEdit::Lines::add(std::string_view line)
 {
     const std::string& bytes = edit_.text_.bytes();
+    const qsizetype from = edit_.size();
     const bool afterBreak = bytes.empty() || bytes.ends_with("\r\n");
     if (afterBreak) {
         edit_.text_.append(line);
@@ -100,6 +135,8 @@ void ListEdit::Lines::add(std::string_view line)
     }
     // Like a whole new text, an added line cannot be undone; the caret stays where it was.
     edit_.programChanged();
+    edit_.announce(
+        {from, {}, std::string_view(edit_.text_.bytes()).substr(static_cast<size_t>(from)), 0});
 }
 
 // --- Cursor ------------------------------------------------------------------------------
@@ -204,6 +241,7 @@ std::string ListEdit::text() const
 
 void ListEdit::setText(std::string_view bytes)
 {
+    const QString old = announcing() ? ListEditAccessible::textOf(text_.bytes()) : QString();
     text_.setText(bytes);
     topLine_ = 0;
     topRow_ = 0;
@@ -211,8 +249,7 @@ void ListEdit::setText(std::string_view bytes)
     programChanged();
     verticalScrollBar()->setValue(0);
     if (announcing()) {
-        QAccessibleTextUpdateEvent update(this, 0, QString(),
-                                          ListEditAccessible::textOf(text_.bytes()));
+        QAccessibleTextUpdateEvent update(this, 0, old, ListEditAccessible::textOf(text_.bytes()));
         send(&update);
     }
 }
@@ -226,7 +263,7 @@ int ListEdit::rowsOfLine(qsizetype line) const
 {
     if (line < 0 || line >= lineCount())
         return 0;
-    return layoutOf(line)->lineCount();
+    return layoutOf(line)->rowCount();
 }
 
 QColor ListEdit::color() const
@@ -286,11 +323,12 @@ QRect ListEdit::characterRect(qsizetype position) const
     }
     const auto layout = layoutOf(line);
     const int column = static_cast<int>(position - lineStart(line));
-    const QTextLine row = layout->lineForTextPosition(column);
-    const qreal x = row.cursorToX(column);
-    const qreal next =
-        column < row.textStart() + row.textLength() ? row.cursorToX(column + 1) : x + 1;
-    return QRect(kMargin + static_cast<int>(x), y + row.lineNumber() * rowHeight(),
+    const int row = layout->rowOf(column);
+    const qreal x = layout->cursorToX(row, column);
+    const qreal next = column < layout->rowStart(row) + layout->rowLength(row)
+                           ? layout->cursorToX(row, column + 1)
+                           : x + 1;
+    return QRect(kMargin + static_cast<int>(x), y + row * rowHeight(),
                  std::max(1, static_cast<int>(next - x)), rowHeight());
 }
 
@@ -312,8 +350,26 @@ void ListEdit::selectAll()
 
 void ListEdit::announce(const core::ListText::Edit& edit)
 {
-    if (!announcing())
+    if (!announcing() || (edit.removed.empty() && edit.inserted.empty()))
         return;
+    // A lone CR before the edit or a lone LF after it may have paired up with the other, or
+    // a pair may have been split: then the break is part of what is heard as replaced, so
+    // that the text as heard counts every line break once.
+    const std::string& bytes = text_.bytes();
+    const auto end = static_cast<size_t>(edit.position) + edit.inserted.size();
+    const bool crBefore =
+        edit.position > 0 && bytes[static_cast<size_t>(edit.position) - 1] == '\r';
+    const bool lfAfter = end < bytes.size() && bytes[end] == '\n';
+    if (crBefore || lfAfter) {
+        const auto around = [&](std::string_view middle) {
+            return ListEditAccessible::textOf(std::string(crBefore ? "\r" : "") +
+                                              std::string(middle) + (lfAfter ? "\n" : ""));
+        };
+        QAccessibleTextUpdateEvent updated(this, characterOffset(edit.position - crBefore),
+                                           around(edit.removed), around(edit.inserted));
+        send(&updated);
+        return;
+    }
     const int at = characterOffset(edit.position);
     if (edit.removed.empty()) {
         QAccessibleTextInsertEvent inserted(this, at, ListEditAccessible::textOf(edit.inserted));
@@ -361,8 +417,7 @@ void ListEdit::edit(qsizetype position, qsizetype length, const std::string& ins
                     core::ListText::Kind kind)
 {
     const core::ListText::Edit done = text_.replace(position, length, inserted, kind);
-    forgetLayouts();
-    linesEdited(done);
+    layoutsEdited(done);
     if (topLine_ >= lineCount())
         topLine_ = lineCount() - 1;
     announce(done);
@@ -379,6 +434,7 @@ void ListEdit::programChanged()
         // Lines added at the end: the last line known may have grown.
         totalRows_ += 1 - rowsCounted(static_cast<qsizetype>(rows_.size()) - 1);
         rows_.back() = 0;
+        before_ = {};
         totalRows_ += lineCount() - static_cast<qsizetype>(rows_.size());
         rows_.resize(static_cast<size_t>(lineCount()), 0);
     }
@@ -462,24 +518,23 @@ void ListEdit::deleteForward(QTextCursor::MoveOperation unit)
 void ListEdit::undo()
 {
     if (text_.canUndo())
-        showHistoryStep(text_.undo());
+        showHistoryStep(text_.undo([this](const core::ListText::Edit& done) { announce(done); }));
 }
 
 void ListEdit::redo()
 {
     if (text_.canRedo())
-        showHistoryStep(text_.redo());
+        showHistoryStep(text_.redo([this](const core::ListText::Edit& done) { announce(done); }));
 }
 
 void ListEdit::showHistoryStep(const std::vector<core::ListText::Edit>& edits)
 {
-    for (const core::ListText::Edit& done : edits)
-        announce(done);
-    forgetLayouts();
-    if (edits.size() == 1)
-        linesEdited(edits.front());
-    else
+    if (edits.size() == 1) {
+        layoutsEdited(edits.front());
+    } else {
+        forgetLayouts();
         resetRows();
+    }
     if (topLine_ >= lineCount())
         topLine_ = lineCount() - 1;
     changed();
@@ -526,10 +581,7 @@ void ListEdit::insertFromMimeData(const QMimeData* source)
 
 QMimeData* ListEdit::createMimeDataFromSelection() const
 {
-    // Decoded in one pass, each line break a "\n".
-    auto* data = new QMimeData;
-    data->setText(ListEditAccessible::textOf(selectionOf(text_)));
-    return data;
+    return new SelectedText(selectionOf(text_));
 }
 
 // --- Caret movement ----------------------------------------------------------------------
@@ -559,8 +611,7 @@ qsizetype ListEdit::wordBoundary(qsizetype position, bool forward) const
         return previousPosition(position);
     const auto layout = layoutOf(line);
     const int column = static_cast<int>(position - start);
-    const int moved = forward ? layout->nextCursorPosition(column, QTextLayout::SkipWords)
-                              : layout->previousCursorPosition(column, QTextLayout::SkipWords);
+    const int moved = forward ? layout->nextWord(column) : layout->previousWord(column);
     return start + moved;
 }
 
@@ -570,9 +621,8 @@ qsizetype ListEdit::verticalMove(qsizetype position, int rows) const
     qsizetype line = lineOf(position);
     auto layout = layoutOf(line);
     const int column = static_cast<int>(position - lineStart(line));
-    int row = layout->lineForTextPosition(column).lineNumber();
-    const qreal x =
-        wantedX_ >= 0 ? wantedX_ : layout->lineForTextPosition(column).cursorToX(column);
+    int row = layout->rowOf(column);
+    const qreal x = wantedX_ >= 0 ? wantedX_ : layout->cursorToX(row, column);
     for (int step = 0; step < std::abs(rows); ++step) {
         if (rows < 0) {
             if (row > 0) {
@@ -580,12 +630,12 @@ qsizetype ListEdit::verticalMove(qsizetype position, int rows) const
             } else if (line > 0) {
                 --line;
                 layout = layoutOf(line);
-                row = layout->lineCount() - 1;
+                row = layout->rowCount() - 1;
             } else {
                 return 0;
             }
         } else {
-            if (row + 1 < layout->lineCount()) {
+            if (row + 1 < layout->rowCount()) {
                 ++row;
             } else if (line + 1 < lineCount()) {
                 ++line;
@@ -596,11 +646,11 @@ qsizetype ListEdit::verticalMove(qsizetype position, int rows) const
             }
         }
     }
-    const QTextLine target = layout->lineAt(row);
-    int at = target.xToCursor(x);
+    int at = layout->xToCursor(row, x);
     // A column past a wrapped row's end stands before the row's last character.
-    if (row + 1 < layout->lineCount() && at >= target.textStart() + target.textLength())
-        at = target.textStart() + target.textLength() - 1;
+    const int rowEnd = layout->rowStart(row) + layout->rowLength(row);
+    if (row + 1 < layout->rowCount() && at >= rowEnd)
+        at = rowEnd - 1;
     return lineStart(line) + std::max(at, 0);
 }
 
@@ -609,12 +659,13 @@ qsizetype ListEdit::visualLineEdge(qsizetype position, bool end) const
     const qsizetype line = lineOf(position);
     const auto layout = layoutOf(line);
     const int column = static_cast<int>(position - lineStart(line));
-    const QTextLine row = layout->lineForTextPosition(column);
+    const int row = layout->rowOf(column);
+    const int rowStart = layout->rowStart(row);
     if (!end)
-        return lineStart(line) + row.textStart();
-    int at = row.textStart() + row.textLength();
+        return lineStart(line) + rowStart;
+    int at = rowStart + layout->rowLength(row);
     // The end of a wrapped row is the start of the next; stay before its trailing blank.
-    if (row.lineNumber() + 1 < layout->lineCount() && at > row.textStart())
+    if (row + 1 < layout->rowCount() && at > rowStart)
         --at;
     return lineStart(line) + at;
 }
@@ -682,7 +733,7 @@ bool ListEdit::navigate(QKeyEvent* event)
         const qsizetype line = lineOf(p);
         const auto layout = layoutOf(line);
         const int column = static_cast<int>(p - lineStart(line));
-        wantedX_ = static_cast<int>(layout->lineForTextPosition(column).cursorToX(column));
+        wantedX_ = static_cast<int>(layout->cursorToX(layout->rowOf(column), column));
     }
     moveCaret(to, keep, keepColumn);
     return true;
@@ -960,7 +1011,7 @@ void ListEdit::setPrimarySelection() const
     QClipboard* clipboard = QApplication::clipboard();
     if (!text_.hasSelection() || !clipboard->supportsSelection())
         return;
-    clipboard->setText(ListEditAccessible::textOf(selectionOf(text_)), QClipboard::Selection);
+    clipboard->setMimeData(new SelectedText(selectionOf(text_)), QClipboard::Selection);
 }
 
 void ListEdit::deleteSelected()
@@ -1072,14 +1123,30 @@ void ListEdit::startDrag()
     const Qt::DropActions actions = readOnly_ ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction;
     const std::string dragged =
         text_.bytes().substr(static_cast<size_t>(start), static_cast<size_t>(length));
-    if (drag->exec(actions, Qt::MoveAction) == Qt::MoveAction && drag->target() &&
-        drag->target() != viewport() && drag->target() != this && !readOnly_ &&
+    Qt::DropAction done = Qt::IgnoreAction;
+    {
+        // A drop on this list while its own drag runs is a move (or copy) within it.
+        const QScopedValueRollback during(dragging_, true);
+        if (dragRunner_) {
+            done = dragRunner_(drag, actions);
+            drag->deleteLater();
+        } else {
+            done = drag->exec(actions, Qt::MoveAction);
+        }
+    }
+    if (done == Qt::MoveAction && drag->target() && drag->target() != viewport() &&
+        drag->target() != this && !readOnly_ &&
         std::string_view(text_.bytes()).substr(static_cast<size_t>(start), dragged.size()) ==
             dragged) {
         // Moved to another control: the text leaves this one.
         edit(start, length, {}, core::ListText::Kind::Other);
         changed();
     }
+}
+
+bool ListEdit::ownDrag(const QDropEvent* event) const
+{
+    return dragging_ || event->source() == this || event->source() == viewport();
 }
 
 void ListEdit::dragEnterEvent(QDragEnterEvent* event)
@@ -1099,8 +1166,8 @@ void ListEdit::dragMoveEvent(QDragMoveEvent* event)
         return;
     }
     const qsizetype at = positionAt(event->position().toPoint());
-    const bool intoOwnSelection = (event->source() == this || event->source() == viewport()) &&
-                                  at > text_.selectionStart() && at < text_.selectionEnd();
+    const bool intoOwnSelection =
+        ownDrag(event) && at > text_.selectionStart() && at < text_.selectionEnd();
     if (intoOwnSelection) {
         event->ignore();
         dropCaret_ = -1;
@@ -1125,7 +1192,7 @@ void ListEdit::dropEvent(QDropEvent* event)
         return;
     }
     qsizetype at = positionAt(event->position().toPoint());
-    const bool own = event->source() == this || event->source() == viewport();
+    const bool own = ownDrag(event);
     const qsizetype start = text_.selectionStart();
     const qsizetype end = text_.selectionEnd();
     if (own && at > start && at < end) {
@@ -1133,19 +1200,24 @@ void ListEdit::dropEvent(QDropEvent* event)
         return;
     }
     // A move within the list is one step: the text leaves its old place and comes in at the
-    // new one, and one undo puts it back.
+    // new one, and one undo puts it back. Its bytes come in as they were, whatever they are.
     text_.beginStep();
-    if (own && event->dropAction() == Qt::MoveAction && start != end) {
-        edit(start, end - start, {}, core::ListText::Kind::Other);
-        if (at >= end)
-            at -= end - start;
+    if (own && start != end) {
+        const std::string dragged(selectionOf(text_));
+        if (event->dropAction() == Qt::MoveAction) {
+            edit(start, end - start, {}, core::ListText::Kind::Other);
+            if (at >= end)
+                at -= end - start;
+        }
+        edit(at, 0, dragged, core::ListText::Kind::Other);
+    } else {
+        text_.select(at, at);
+        insertFromMimeData(event->mimeData());
     }
-    text_.select(at, at);
-    insertFromMimeData(event->mimeData());
     text_.endStep();
-    // The dropped text stays selected.
+    // The dropped text stays selected; the drop took the action it was done with.
     text_.select(at, caret());
-    event->acceptProposedAction();
+    event->accept();
     changed();
 }
 
@@ -1166,7 +1238,7 @@ int ListEdit::visibleHeight() const
     return std::max(1, viewport()->height() - kMargin);
 }
 
-std::shared_ptr<QTextLayout> ListEdit::layoutOf(qsizetype line, bool withPreedit) const
+std::shared_ptr<ListEditLayout> ListEdit::layoutOf(qsizetype line, bool withPreedit) const
 {
     const bool preedit = withPreedit && !preedit_.isEmpty() && lineOf(caret()) == line;
     if (!preedit) {
@@ -1175,27 +1247,11 @@ std::shared_ptr<QTextLayout> ListEdit::layoutOf(qsizetype line, bool withPreedit
             return known->second;
     }
     const qsizetype start = lineStart(line);
-    const QString shown = textcodec::decode(
-        std::string_view(text_.bytes())
-            .substr(static_cast<size_t>(start), static_cast<size_t>(lineEnd(line) - start)));
-    auto layout = std::make_shared<QTextLayout>(shown, font(), viewport());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    if (preedit)
-        layout->setPreeditArea(static_cast<int>(caret() - start), preedit_);
-    layout->beginLayout();
-    int row = 0;
-    for (QTextLine textLine = layout->createLine(); textLine.isValid();
-         textLine = layout->createLine()) {
-        textLine.setLineWidth(textWidth());
-        textLine.setPosition(QPointF(0, row * rowHeight()));
-        ++row;
-    }
-    layout->endLayout();
+    auto layout = std::make_shared<ListEditLayout>(
+        decodedLine(line), font(), textWidth(), rowHeight(), viewport(),
+        preedit ? static_cast<int>(caret() - start) : -1, preedit ? preedit_ : QString());
     if (!preedit) {
-        measured(line, layout->lineCount());
+        measured(line, layout->rowCount());
         // Enough for the lines of a page and those the caret moves through.
         if (layouts_.size() >= 1024)
             layouts_.clear();
@@ -1204,10 +1260,19 @@ std::shared_ptr<QTextLayout> ListEdit::layoutOf(qsizetype line, bool withPreedit
     return layout;
 }
 
+QString ListEdit::decodedLine(qsizetype line) const
+{
+    const qsizetype start = lineStart(line);
+    return textcodec::decode(
+        std::string_view(text_.bytes())
+            .substr(static_cast<size_t>(start), static_cast<size_t>(lineEnd(line) - start)));
+}
+
 void ListEdit::resetRows()
 {
     rows_.assign(static_cast<size_t>(lineCount()), 0);
     totalRows_ = lineCount();
+    before_ = {};
 }
 
 void ListEdit::measured(qsizetype line, int rows) const
@@ -1218,6 +1283,8 @@ void ListEdit::measured(qsizetype line, int rows) const
     if (known == rows)
         return;
     totalRows_ += rows - std::max(1, known);
+    if (line < before_.line)
+        before_.rows += rows - std::max(1, known);
     known = rows;
     // The scroll bar follows at the next turn of the event loop, never in the middle of a
     // paint.
@@ -1231,6 +1298,27 @@ void ListEdit::measured(qsizetype line, int rows) const
             },
             Qt::QueuedConnection);
     }
+}
+
+void ListEdit::layoutsEdited(const core::ListText::Edit& edit)
+{
+    const auto hasBreak = [](std::string_view bytes) {
+        return bytes.find_first_of("\r\n") != std::string_view::npos;
+    };
+    if (edit.lineDelta != 0 || hasBreak(edit.removed) || hasBreak(edit.inserted)) {
+        forgetLayouts();
+        linesEdited(edit);
+        return;
+    }
+    // The same lines: only the edited one changed. Not laid out yet, it is when it shows.
+    const qsizetype line = lineOf(edit.position);
+    const auto known = layouts_.find(line);
+    if (known == layouts_.end())
+        return;
+    known->second->edit(decodedLine(line), static_cast<int>(edit.position - lineStart(line)),
+                        static_cast<int>(edit.removed.size()),
+                        static_cast<int>(edit.inserted.size()));
+    measured(line, known->second->rowCount());
 }
 
 // After an edit the lines around it are laid out anew when they are shown; the lines after it
@@ -1251,8 +1339,17 @@ void ListEdit::linesEdited(const core::ListText::Edit& edit)
         resetRows();
         return;
     }
+    qsizetype old = 0;
     for (qsizetype l = first; l < first + spanOld; ++l)
-        totalRows_ -= rowsCounted(l);
+        old += rowsCounted(l);
+    totalRows_ -= old;
+    // The rows counted before a line after the edit move with it; one within it starts over.
+    if (first + spanOld <= before_.line) {
+        before_.line += spanNew - spanOld;
+        before_.rows += spanNew - old;
+    } else if (first < before_.line) {
+        before_ = {};
+    }
     const auto at = rows_.begin() + first;
     if (spanNew >= spanOld) {
         std::fill(at, at + spanOld, 0);
@@ -1266,9 +1363,16 @@ void ListEdit::linesEdited(const core::ListText::Edit& edit)
 
 qsizetype ListEdit::rowsBefore(qsizetype line) const
 {
-    qsizetype rows = 0;
-    for (qsizetype l = 0; l < line; ++l)
+    // Counted on from the line asked for last time: the top line moves little at a time.
+    line = std::clamp<qsizetype>(line, 0, static_cast<qsizetype>(rows_.size()));
+    if (before_.line > static_cast<qsizetype>(rows_.size()))
+        before_ = {};
+    qsizetype rows = before_.rows;
+    for (qsizetype l = before_.line; l < line; ++l)
         rows += rowsCounted(l);
+    for (qsizetype l = line; l < before_.line; ++l)
+        rows -= rowsCounted(l);
+    before_ = {line, rows};
     return rows;
 }
 
@@ -1311,6 +1415,8 @@ void ListEdit::updateScrollRange()
     bar->setRange(0, static_cast<int>(std::min<qsizetype>(maximum, INT_MAX)));
     if (topLine_ >= lineCount())
         topLine_ = lineCount() - 1;
+    // The top line may have lost rows to an edit: the view starts at a row it has.
+    topRow_ = topRowShown();
     const qsizetype value = rowsBefore(topLine_) + topRow_;
     if (value > maximum) {
         // Past the last full page, as after lines were taken away: the last page shows.
@@ -1328,8 +1434,7 @@ void ListEdit::ensureCursorVisible()
         updateScrollRange();
     const qsizetype line = lineOf(caret());
     const auto layout = layoutOf(line);
-    const int row =
-        layout->lineForTextPosition(static_cast<int>(caret() - lineStart(line))).lineNumber();
+    const int row = layout->rowOf(static_cast<int>(caret() - lineStart(line)));
     if (line < topLine_ || (line == topLine_ && row < topRowShown())) {
         setTop(line, row);
         return;
@@ -1395,13 +1500,13 @@ qsizetype ListEdit::positionAt(const QPoint& point) const
     qsizetype line = topLine_;
     for (; line < lineCount(); ++line) {
         const auto layout = layoutOf(line);
-        const int height = layout->lineCount() * rowHeight();
+        const int height = layout->rowCount() * rowHeight();
         if (point.y() < y + height || line + 1 == lineCount()) {
-            const int row = std::clamp((point.y() - y) / rowHeight(), 0, layout->lineCount() - 1);
-            const QTextLine textLine = layout->lineAt(row);
-            int at = textLine.xToCursor(point.x() - kMargin);
-            if (row + 1 < layout->lineCount() && at >= textLine.textStart() + textLine.textLength())
-                at = textLine.textStart() + textLine.textLength() - 1;
+            const int row = std::clamp((point.y() - y) / rowHeight(), 0, layout->rowCount() - 1);
+            int at = layout->xToCursor(row, point.x() - kMargin);
+            const int rowEnd = layout->rowStart(row) + layout->rowLength(row);
+            if (row + 1 < layout->rowCount() && at >= rowEnd)
+                at = rowEnd - 1;
             return lineStart(line) + std::max(at, 0);
         }
         y += height;
@@ -1431,7 +1536,7 @@ void ListEdit::paintEvent(QPaintEvent* event)
     const qsizetype caretLine = lineOf(caret());
     for (qsizetype line = topLine_; line < lineCount() && y <= bottom; ++line) {
         const auto layout = layoutOf(line, true);
-        const int height = layout->lineCount() * rowHeight();
+        const int height = layout->rowCount() * rowHeight();
         if (y + height < event->rect().top()) {
             y += height;
             continue;
@@ -1447,14 +1552,16 @@ void ListEdit::paintEvent(QPaintEvent* event)
                     {static_cast<int>(from - start), static_cast<int>(to - from), selected});
         }
         const QPointF origin(kMargin, y);
-        layout->draw(&painter, origin, ranges);
+        // Only the rows in the area to paint.
+        layout->draw(&painter, origin, (event->rect().top() - y) / rowHeight() - 1,
+                     (bottom - y) / rowHeight() + 1, ranges);
         // A selected line break shows as a narrow selected box after the line.
         if (selStart <= end && selEnd > end && line + 1 < lineCount()) {
-            const QTextLine last = layout->lineAt(layout->lineCount() - 1);
-            const qreal x = kMargin + last.naturalTextWidth();
-            painter.fillRect(
-                QRectF(x, y + last.y(), fontMetrics().horizontalAdvance(u' '), rowHeight()),
-                pal.brush(QPalette::Highlight));
+            const int last = layout->rowCount() - 1;
+            const qreal x = kMargin + layout->naturalWidth(last);
+            painter.fillRect(QRectF(x, y + last * rowHeight(),
+                                    fontMetrics().horizontalAdvance(u' '), rowHeight()),
+                             pal.brush(QPalette::Highlight));
         }
         if (line == caretLine && caretOn_ && hasFocus()) {
             int column = static_cast<int>(caret() - start);

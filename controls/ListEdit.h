@@ -15,8 +15,9 @@
 #include <utility>
 #include <vector>
 
+class ListEditLayout;
+class QDrag;
 class QMimeData;
-class QTextLayout;
 
 // A multi-line text whose truth is a Windows-1252 byte string with CR LF line breaks: the
 // student list and the instructions panel. Text the program puts in is shown decoded and
@@ -123,6 +124,12 @@ public:
     using Listener = void (*)(QAccessibleEvent* event);
     static void setAccessibilityListener(Listener listener) { listener_ = listener; }
 
+    // A drag of the selected text runs QDrag::exec; a runner set here plays the drag instead
+    // (for tests): it gets the drag with its data and the actions allowed, sends the drop
+    // events itself, and returns the action the drop took.
+    using DragRunner = Qt::DropAction (*)(QDrag* drag, Qt::DropActions actions);
+    static void setDragRunner(DragRunner runner) { dragRunner_ = runner; }
+
     bool isUndoAvailable() const { return text_.canUndo(); }
     bool isRedoAvailable() const { return text_.canRedo(); }
 
@@ -209,8 +216,12 @@ private:
 
     // Layout and view.
     // The line laid out at the current width; the layouts of lines without a change are kept.
-    std::shared_ptr<QTextLayout> layoutOf(qsizetype line, bool withPreedit = false) const;
+    std::shared_ptr<ListEditLayout> layoutOf(qsizetype line, bool withPreedit = false) const;
+    QString decodedLine(qsizetype line) const;
     void forgetLayouts() const { layouts_.clear(); }
+    // After an edit: one within a line lays out only that line's rows from the edit on and
+    // keeps the other layouts; any other forgets them all.
+    void layoutsEdited(const core::ListText::Edit& edit);
     int textWidth() const;
     int rowHeight() const;
     int visibleHeight() const;
@@ -241,6 +252,8 @@ private:
     void setPrimarySelection() const;
     void deleteSelected();
     void startDrag();
+    // A drag of this list's own selection, this one or one that came back to it.
+    bool ownDrag(const QDropEvent* event) const;
 
     Lines lines_{*this};
     static bool announcing() { return listener_ || QAccessible::isActive(); }
@@ -252,9 +265,10 @@ private:
             QAccessible::updateAccessibility(event);
     }
     static inline Listener listener_ = nullptr;
+    static inline DragRunner dragRunner_ = nullptr;
 
     core::ListText text_;
-    mutable std::unordered_map<qsizetype, std::shared_ptr<QTextLayout>> layouts_;
+    mutable std::unordered_map<qsizetype, std::shared_ptr<ListEditLayout>> layouts_;
     qsizetype announcedCaret_ = -1;
     qsizetype announcedAnchor_ = -1;
     int wantedX_ = -1; // the column kept by up and down moves
@@ -263,6 +277,12 @@ private:
     bool settingTop_ = false;
     mutable std::vector<int> rows_;
     mutable qsizetype totalRows_ = 0;
+    // The rows before a line, as rowsBefore last counted them.
+    struct RowsBefore {
+        qsizetype line = 0;
+        qsizetype rows = 0;
+    };
+    mutable RowsBefore before_;
     mutable bool rowsPosted_ = false;
     bool readOnly_ = false;
     bool caretOn_ = false;
@@ -283,4 +303,5 @@ private:
     bool mayDrag_ = false;
     QPoint pressPoint_;
     qsizetype dropCaret_ = -1;
+    bool dragging_ = false; // while a drag of this list's selection runs
 };

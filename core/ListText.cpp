@@ -25,14 +25,22 @@ ListText::Pos ListText::lineEnd(Pos line) const
     return next - (crLf ? 2 : 1);
 }
 
+bool ListText::crLfStarts(Pos line) const
+{
+    const auto start = static_cast<size_t>(lineStart(line));
+    return line > 0 && start >= 2 && bytes_[start - 1] == '\n' && bytes_[start - 2] == '\r';
+}
+
 ListText::Pos ListText::crLfBefore(Pos position) const
 {
+    // Counted on from the line counted last time, which is near: the caret moves little.
     const Pos last = lineOf(position);
-    Pos count = 0;
-    for (Pos line = 1; line <= last; ++line) {
-        const size_t start = static_cast<size_t>(lineStart(line));
-        count += start >= 2 && bytes_[start - 1] == '\n' && bytes_[start - 2] == '\r';
-    }
+    Pos count = pairsBefore_.pairs;
+    for (Pos line = pairsBefore_.line + 1; line <= last; ++line)
+        count += crLfStarts(line);
+    for (Pos line = last + 1; line <= pairsBefore_.line; ++line)
+        count -= crLfStarts(line);
+    pairsBefore_ = {last, count};
     return count;
 }
 
@@ -130,6 +138,7 @@ void ListText::select(Pos anchor, Pos caret)
 
 void ListText::setText(std::string_view bytes)
 {
+    pairsBefore_ = {};
     bytes_.clear();
     bytes_.shrink_to_fit();
     starts_.assign(1, 0);
@@ -158,6 +167,8 @@ void ListText::apply(Pos position, Pos length, std::string_view inserted)
 {
     const Pos added = static_cast<Pos>(inserted.size());
     const Pos oldEnd = position + length;
+    if (lineStart(pairsBefore_.line) >= position)
+        pairsBefore_ = {};
     const Pos delta = added - length;
     // The caret and the anchor follow the bytes they stood by.
     const auto follow = [&](Pos& p) {
@@ -241,6 +252,10 @@ ListText::Edit ListText::replace(Pos position, Pos length, std::string_view inse
 {
     position = std::clamp<Pos>(position, 0, size());
     length = std::clamp<Pos>(length, 0, size() - position);
+    if (length == 0 && inserted.empty()) {
+        anchor_ = caret_ = snapped(position);
+        return {position, {}, {}, 0};
+    }
     if (position == 0 && length == size() && length > 0 && kind == Kind::Other && grouping_ == 0)
         return replaceWhole(inserted);
     const std::string_view removed = record(position, length, inserted, kind);
@@ -257,6 +272,7 @@ ListText::Edit ListText::replace(Pos position, Pos length, std::string_view inse
 // into the undo step as they are.
 ListText::Edit ListText::replaceWhole(std::string_view inserted)
 {
+    pairsBefore_ = {};
     redo_.clear();
     mergeable_ = false;
     const Pos lines = lineCount();
@@ -278,6 +294,7 @@ ListText::Edit ListText::replaceWhole(std::string_view inserted)
 
 ListText::Edit ListText::swapWhole(Change& change)
 {
+    pairsBefore_ = {};
     const Pos lines = lineCount();
     bytes_.swap(change.removed);
     starts_.swap(change.starts);
@@ -304,7 +321,7 @@ void ListText::endStep()
     mergeable_ = false;
 }
 
-std::vector<ListText::Edit> ListText::undo()
+std::vector<ListText::Edit> ListText::undo(const Applied& applied)
 {
     mergeable_ = false;
     if (undo_.empty())
@@ -316,17 +333,19 @@ std::vector<ListText::Edit> ListText::undo()
     for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it) {
         if (it->whole) {
             edits.push_back(swapWhole(*it));
-            continue;
+        } else {
+            const Pos lines = lineCount();
+            apply(it->position, static_cast<Pos>(it->inserted.size()), it->removed);
+            anchor_ = caret_ = snapped(it->position + static_cast<Pos>(it->removed.size()));
+            edits.push_back({it->position, it->inserted, it->removed, lineCount() - lines});
         }
-        const Pos lines = lineCount();
-        apply(it->position, static_cast<Pos>(it->inserted.size()), it->removed);
-        anchor_ = caret_ = snapped(it->position + static_cast<Pos>(it->removed.size()));
-        edits.push_back({it->position, it->inserted, it->removed, lineCount() - lines});
+        if (applied)
+            applied(edits.back());
     }
     return edits;
 }
 
-std::vector<ListText::Edit> ListText::redo()
+std::vector<ListText::Edit> ListText::redo(const Applied& applied)
 {
     mergeable_ = false;
     if (redo_.empty())
@@ -338,12 +357,15 @@ std::vector<ListText::Edit> ListText::redo()
     for (Change& change : step.changes) {
         if (change.whole) {
             edits.push_back(swapWhole(change));
-            continue;
+        } else {
+            const Pos lines = lineCount();
+            apply(change.position, static_cast<Pos>(change.removed.size()), change.inserted);
+            anchor_ = caret_ = snapped(change.position + static_cast<Pos>(change.inserted.size()));
+            edits.push_back(
+                {change.position, change.removed, change.inserted, lineCount() - lines});
         }
-        const Pos lines = lineCount();
-        apply(change.position, static_cast<Pos>(change.removed.size()), change.inserted);
-        anchor_ = caret_ = snapped(change.position + static_cast<Pos>(change.inserted.size()));
-        edits.push_back({change.position, change.removed, change.inserted, lineCount() - lines});
+        if (applied)
+            applied(edits.back());
     }
     return edits;
 }

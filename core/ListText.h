@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,7 +76,8 @@ public:
     void append(std::string_view bytes);
 
     // A change by the user: the bytes [position, position + length) become `inserted`, the
-    // caret stands after them without a selection. Returns what changed.
+    // caret stands after them without a selection. Returns what changed. Nothing removed and
+    // nothing inserted is no change, and no step to undo.
     Edit replace(Pos position, Pos length, std::string_view inserted, Kind kind);
     // The selection becomes `inserted`.
     Edit replaceSelection(std::string_view inserted, Kind kind);
@@ -88,9 +90,11 @@ public:
     bool canUndo() const { return !undo_.empty(); }
     bool canRedo() const { return !redo_.empty(); }
     // Undo leaves the caret after the text it gives back, redo after the text it puts in,
-    // neither with a selection. Each returns the changes made, in order.
-    std::vector<Edit> undo();
-    std::vector<Edit> redo();
+    // neither with a selection. Each returns the changes made, in order, and tells `applied`
+    // of each right after it is made, while the text is as that change left it.
+    using Applied = std::function<void(const Edit&)>;
+    std::vector<Edit> undo(const Applied& applied = {});
+    std::vector<Edit> redo(const Applied& applied = {});
     void clearUndo();
 
 private:
@@ -109,6 +113,14 @@ private:
 
     std::string bytes_;
     std::vector<Pos> starts_{0}; // the first position of every line
+    // The CR LF pairs that end the lines before this line, as crLfBefore last counted them: an
+    // edit after the line's start keeps them.
+    struct PairsBefore {
+        Pos line = 0;
+        Pos pairs = 0;
+    };
+    mutable PairsBefore pairsBefore_;
+    bool crLfStarts(Pos line) const;
     Pos anchor_ = 0;
     Pos caret_ = 0;
     std::vector<Step> undo_;

@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls/ListEdit.h"
+#include "controls/ListEditAccessible.h"
 #include "controls/TextCodec.h"
+#include "core/ListFile.h"
 #include "tests/TestBytes.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
@@ -166,6 +170,41 @@ void hear(QAccessibleEvent* event)
     }
 }
 
+// The text as a screen reader keeps it, changed only by what it hears; `followed` turns false
+// when an event names text the model does not hold where the event says.
+QString model;
+bool followed = true;
+void follow(QAccessibleEvent* event)
+{
+    if (!qobject_cast<ListEdit*>(event->object()))
+        return;
+    const auto replace = [](int at, const QString& removed, const QString& inserted) {
+        if (at < 0 || at > model.size() || model.mid(at, removed.size()) != removed)
+            followed = false;
+        else
+            model.replace(at, removed.size(), inserted);
+    };
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+        replace(e->changePosition(), {}, e->textInserted());
+        break;
+    }
+    case QAccessible::TextRemoved: {
+        auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+        replace(e->changePosition(), e->textRemoved(), {});
+        break;
+    }
+    case QAccessible::TextUpdated: {
+        auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+        replace(e->changePosition(), e->textRemoved(), e->textInserted());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 // A window that takes file drops, as the main window does.
 class DropTarget : public QWidget {
 public:
@@ -192,6 +231,35 @@ void dropOn(ListEdit& edit, QMimeData* data, const QPoint& at, bool& enterAccept
     drop.setDropAction(Qt::CopyAction);
     QApplication::sendEvent(edit.viewport(), &drop);
     dropAccepted = drop.isAccepted();
+}
+
+// The drag of the list's selection, played without a window system: it ends with a drop at
+// dropPoint on dropTarget (the list's viewport) with dropAction, after an enter and a move.
+QWidget* dropTarget = nullptr;
+QPoint dropPoint;
+Qt::DropAction dropAction = Qt::MoveAction;
+Qt::DropAction playDrag(QDrag* drag, Qt::DropActions actions)
+{
+    QDragEnterEvent enter(dropPoint, actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dropTarget, &enter);
+    QDragMoveEvent move(dropPoint, actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dropTarget, &move);
+    if (!enter.isAccepted() || !move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(dropTarget, &leave);
+        return Qt::IgnoreAction;
+    }
+    QDropEvent drop(QPointF(dropPoint), actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(dropAction);
+    QApplication::sendEvent(dropTarget, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+// The middle of the character at this position (its left edge for a caret there).
+QPoint pointAt(const ListEdit& edit, qsizetype position)
+{
+    const QRect rect = edit.characterRect(position);
+    return QPoint(rect.left() + 1, rect.center().y());
 }
 
 } // namespace
@@ -227,6 +295,8 @@ private slots:
     }
     void cleanup()
     {
+        ListEdit::setAccessibilityListener(nullptr);
+        ListEdit::setDragRunner(nullptr);
         delete edit;
         edit = nullptr;
     }
@@ -667,6 +737,91 @@ private slots:
         delete more;
     }
 
+    // Selected text dragged with the mouse to another place in the list moves there in one
+    // step (or is copied): one undo gives back the bytes as they were, one redo the move, and
+    // what a save writes is what the list shows at every step. The dragged bytes stay exactly
+    // as they were, those the code page leaves undefined too.
+    void dragWithinTheList_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("dropAt");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QByteArray>("after");
+        // Jan 0-3, Ren\xE9 de Vries 5-18, Z\x81\x9D\xA0 20-24, Piet 26-30, end 32.
+        QTest::newRow("a line moved down")
+            << 5 << 20 << 32 << int(Qt::MoveAction)
+            << QByteArray("Jan\r\nZ\x81\x9D\xA0\r\nPiet\r\nRen\xE9 de Vries\r\n");
+        QTest::newRow("a line moved up")
+            << 26 << 32 << 0 << int(Qt::MoveAction)
+            << QByteArray("Piet\r\nJan\r\nRen\xE9 de Vries\r\nZ\x81\x9D\xA0\r\n");
+        QTest::newRow("undefined bytes moved into a line")
+            << 20 << 24 << 9 << int(Qt::MoveAction)
+            << QByteArray("Jan\r\nRen\xE9Z\x81\x9D\xA0 de Vries\r\n\r\nPiet\r\n");
+        QTest::newRow("a name copied")
+            << 5 << 9 << 26 << int(Qt::CopyAction)
+            << QByteArray("Jan\r\nRen\xE9 de Vries\r\nZ\x81\x9D\xA0\r\nRen\xE9Piet\r\n");
+        QTest::newRow("dropped into itself: nothing")
+            << 5 << 18 << 12 << int(Qt::MoveAction)
+            << QByteArray("Jan\r\nRen\xE9 de Vries\r\nZ\x81\x9D\xA0\r\nPiet\r\n");
+    }
+    void dragWithinTheList()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, dropAt);
+        QFETCH(int, action);
+        QFETCH(QByteArray, after);
+        const QByteArray before("Jan\r\nRen\xE9 de Vries\r\nZ\x81\x9D\xA0\r\nPiet\r\n");
+        edit->setText(view(before));
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        model = ListEditAccessible::textOf(edit->bytes());
+        followed = true;
+        ListEdit::setAccessibilityListener(follow);
+        const auto savedAsShown = [&](const QByteArray& expected) {
+            QCOMPARE(bytesOf(*edit), expected);
+            // A screen reader's copy of the text follows too.
+            QVERIFY(followed);
+            QCOMPARE(model, ListEditAccessible::textOf(edit->bytes()));
+            const QString path = folder.filePath(QStringLiteral("lijst.zbr"));
+            core::writeListFile(path.toStdString(), edit->bytes());
+            QFile saved(path);
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            const QByteArray bytes = saved.readAll();
+            QCOMPARE(bytes, expected);
+            QCOMPARE(edit->displayText(), shownFor(bytes));
+        };
+        dropTarget = edit->viewport();
+        dropPoint = pointAt(*edit, dropAt);
+        dropAction = Qt::DropAction(action);
+        ListEdit::setDragRunner(playDrag);
+        select(*edit, from, to);
+        QWidget* port = edit->viewport();
+        const QPoint grab = pointAt(*edit, from + 1);
+        QTest::mousePress(port, Qt::LeftButton, {}, grab);
+        QTest::mouseMove(port, grab + QPoint(0, QApplication::startDragDistance() + 2));
+        QTest::mouseRelease(port, Qt::LeftButton, {}, dropPoint);
+        ListEdit::setDragRunner(nullptr);
+        savedAsShown(after);
+        if (after == before) {
+            QVERIFY(!edit->isUndoAvailable());
+            ListEdit::setAccessibilityListener(nullptr);
+            return;
+        }
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        savedAsShown(before);
+        QVERIFY(!edit->isUndoAvailable());
+        QVERIFY(!edit->textCursor().hasSelection());
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        savedAsShown(after);
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        savedAsShown(before);
+        QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+        savedAsShown(after);
+        ListEdit::setAccessibilityListener(nullptr);
+    }
+
     // A read-only list: the keys move and select and copy, nothing changes the bytes.
     void readOnlyKeys()
     {
@@ -861,6 +1016,65 @@ private slots:
             act(*edit, c);
         ListEdit::setAccessibilityListener(nullptr);
         QCOMPARE(heard, events);
+    }
+
+    // What a screen reader hears keeps its copy of the text equal to the list's, line breaks
+    // counted once, also where an edit makes a lone CR and an LF one break or splits a pair,
+    // and through undo and redo of steps of several changes.
+    void screenReaderFollows_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("a lone CR and an LF become one break")
+            << QByteArray("a\rX\nb") << 3 << 3 << QStringLiteral("<zyx<");
+        QTest::newRow("a lone LF after a typed CR LF")
+            << QByteArray("a\nb") << 1 << 1 << QStringLiteral("|z}|");
+        QTest::newRow("lines pasted over a selection, undone, redone")
+            << QByteArray("Jan\r\nPiet\r\nKees") << 2 << 9 << QStringLiteral("^zy<z");
+        QTest::newRow("everything replaced and given back")
+            << QByteArray("Jan\r\nPiet\r\n") << 0 << 11 << QStringLiteral(">zyz");
+    }
+    void screenReaderFollows()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(int, anchor);
+        QFETCH(int, caret);
+        QFETCH(QString, script);
+        edit->setText(view(start));
+        select(*edit, anchor, caret);
+        QGuiApplication::clipboard()->setText(QStringLiteral("Ren\u00e9\nde Vries\n"));
+        model = ListEditAccessible::textOf(edit->bytes());
+        followed = true;
+        ListEdit::setAccessibilityListener(follow);
+        for (const QChar c : script) {
+            act(*edit, c);
+            QVERIFY2(followed, qPrintable(QStringLiteral("after ") + c));
+            QCOMPARE(model, ListEditAccessible::textOf(edit->bytes()));
+        }
+        ListEdit::setAccessibilityListener(nullptr);
+    }
+
+    // A screen reader hears what the program changes too: a new text in place of the old,
+    // lines added, the text cleared.
+    void screenReaderHearsTheProgram()
+    {
+        edit->setText("Jan\r\n");
+        model = ListEditAccessible::textOf(edit->bytes());
+        followed = true;
+        ListEdit::setAccessibilityListener(follow);
+        edit->setText("Ren\xE9\r\nPiet");
+        QVERIFY(followed);
+        QCOMPARE(model, QStringLiteral("Ren\u00e9\nPiet"));
+        edit->lines().add("Kees");
+        edit->lines().add("Anna\xA0");
+        edit->lines().clear();
+        edit->lines().add("Els");
+        QVERIFY(followed);
+        QCOMPARE(model, ListEditAccessible::textOf(edit->bytes()));
+        QCOMPARE(model, QStringLiteral("Els\n"));
+        ListEdit::setAccessibilityListener(nullptr);
     }
 
     // Undo as in any text box: runs of typing, of Backspaces and of Deletes are one step

@@ -45,7 +45,8 @@ QByteArray q(std::string_view s)
 
 // One user edit in a short script: a letter is typed, "<" is a Backspace, ">" a Delete,
 // "|" an Enter, "[" a paste of "PQ", "!" an input method's commit of "é", "z" an undo,
-// "y" a redo, "^" the caret to the start, "$" to the end, "-" one position left.
+// "y" a redo, "^" the caret to the start, "$" to the end, "-" one position left, "0" a paste
+// of nothing.
 void act(ListText& text, char c)
 {
     switch (c) {
@@ -74,6 +75,9 @@ void act(ListText& text, char c)
     case '!':
         text.replaceSelection("\xE9", Kind::Other);
         break;
+    case '0':
+        text.replaceSelection({}, Kind::Other);
+        break;
     case 'z':
         text.undo();
         break;
@@ -92,6 +96,22 @@ void act(ListText& text, char c)
     default:
         text.replaceSelection(std::string(1, c), Kind::Typing);
     }
+}
+
+// The CR LF pairs before two positions picked at random are those the bytes hold, counted on
+// from the count before.
+template <typename Pick> bool pairsCounted(const ListText& text, Pick& pick)
+{
+    const std::string& bytes = text.bytes();
+    for (int probe = 0; probe < 2; ++probe) {
+        const auto at = static_cast<ListText::Pos>(pick(int(bytes.size()) + 1));
+        ListText::Pos pairs = 0;
+        for (ListText::Pos p = 0; p + 2 <= at; ++p)
+            pairs += bytes[size_t(p)] == '\r' && bytes[size_t(p) + 1] == '\n';
+        if (text.crLfBefore(at) != pairs)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -131,6 +151,8 @@ private slots:
             << QByteArray("xy") << QByteArray("$ab^cz") << QByteArray("xyab") << qsizetype(0);
         QTest::newRow("redo puts the caret after the text")
             << QByteArray("xy") << QByteArray("^abzy") << QByteArray("abxy") << qsizetype(2);
+        QTest::newRow("a paste of nothing is no step")
+            << QByteArray("xy") << QByteArray("$ab0z") << QByteArray("xy") << qsizetype(2);
         QTest::newRow("a new edit drops the redo steps")
             << QByteArray() << QByteArray("ab[zcy") << QByteArray("abc") << qsizetype(3);
     }
@@ -160,7 +182,12 @@ private slots:
         text.replace(0, 0, "Piet\r\n", Kind::Other);
         text.endStep();
         QCOMPARE(q(text.bytes()), QByteArray("Piet\r\nJan\r\n"));
-        text.undo();
+        // Each change is told of while the text is as that change left it.
+        QList<QByteArray> told;
+        text.undo([&](const ListText::Edit& edit) {
+            told << q(text.bytes()) + ' ' + QByteArray::number(edit.position);
+        });
+        QCOMPARE(told, (QList<QByteArray>{"Jan\r\n 0", "Jan\r\nPiet\r\n 5"}));
         QCOMPARE(q(text.bytes()), QByteArray("Jan\r\nPiet\r\n"));
         QCOMPARE(text.caret(), 11);
         QVERIFY(!text.canUndo());
@@ -278,6 +305,8 @@ private slots:
             history.push_back(reference);
             QCOMPARE(q(text.bytes()), q(reference));
             QCOMPARE(startsIn(text), startsOf(reference));
+            // The CR LF pairs before a position, counted on from the last count.
+            QVERIFY(pairsCounted(text, pick));
             QVERIFY(!insideCrLf(reference, text.caret()));
             if (pick(50) == 0)
                 text.select(pick(int(reference.size()) + 1), pick(int(reference.size()) + 1));
@@ -289,6 +318,7 @@ private slots:
         std::vector<size_t> visited{at};
         while (text.canUndo()) {
             text.undo();
+            QVERIFY(pairsCounted(text, pick));
             QVERIFY(!insideCrLf(text.bytes(), text.caret()));
             QCOMPARE(startsIn(text), startsOf(text.bytes()));
             bool found = false;
