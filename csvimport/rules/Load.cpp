@@ -436,6 +436,32 @@ void CutWhileReading::joinTail()
 
 } // namespace
 
+std::vector<int> widestTexts(const core::CellTable& table, const core::TextWidths& measure,
+                             int rowsAlone)
+{
+    const int rows = table.rowCount();
+    std::vector<int> top(static_cast<size_t>(table.colCount()), 0);
+    std::vector<int> bottom = top;
+    const int half = rows / 2;
+    std::jthread other;
+    std::exception_ptr otherFailure; // what ended the other thread, thrown here
+    const bool shared = rows > rowsAlone && start(other, [&] {
+                            try {
+                                measure.widen(table, half, rows, bottom);
+                            } catch (...) {
+                                otherFailure = std::current_exception();
+                            }
+                        });
+    measure.widen(table, 0, shared ? half : rows, top);
+    if (shared)
+        other.join();
+    if (otherFailure)
+        std::rethrow_exception(otherFailure);
+    for (size_t c = 0; c < top.size(); ++c)
+        top[c] = std::max(top[c], bottom[c]);
+    return top;
+}
+
 LoadedTable loadTable(const std::string& path, OpenFailure failure, const ImportChoices& choices,
                       int minRows, core::Progress* progress, const core::TextWidths* measure,
                       const LoadSharing& sharing)
@@ -489,28 +515,7 @@ LoadedTable loadTable(const std::string& path, OpenFailure failure, const Import
     if (!measure)
         return loaded;
 
-    // The widest texts: on a large table the lower half is measured on a thread of its own.
-    const int rows = loaded.table.rowCount();
-    std::vector<int>& top = loaded.widest;
-    top.assign(static_cast<size_t>(loaded.table.colCount()), 0);
-    std::vector<int> bottom = top;
-    const int half = rows / 2;
-    std::jthread other;
-    std::exception_ptr otherFailure; // what ended the other thread, thrown here
-    const bool shared = rows > sharing.measureRowsAlone && start(other, [&] {
-                            try {
-                                measure->widen(loaded.table, half, rows, bottom);
-                            } catch (...) {
-                                otherFailure = std::current_exception();
-                            }
-                        });
-    measure->widen(loaded.table, 0, shared ? half : rows, top);
-    if (shared)
-        other.join();
-    if (otherFailure)
-        std::rethrow_exception(otherFailure);
-    for (size_t c = 0; c < top.size(); ++c)
-        top[c] = std::max(top[c], bottom[c]);
+    loaded.widest = widestTexts(loaded.table, *measure, sharing.measureRowsAlone);
     return loaded;
 }
 

@@ -30,6 +30,13 @@ struct LoadSharing {
     int measureRowsAlone = 65536;           // tables with more rows are measured in two halves
 };
 
+// The widest text of each column of `table` as `measure` measures it (row 0 in the title
+// font). A table of more than `rowsAlone` rows is measured
+// in two halves, the lower one on a thread of its own (on this one when no thread is to be
+// had).
+std::vector<int> widestTexts(const core::CellTable& table, const core::TextWidths& measure,
+                             int rowsAlone = LoadSharing{}.measureRowsAlone);
+
 // Reads the file at `path` and builds its table: the same table as
 // buildTable(toCp1252(readWholeFile(path, failure), choices.charset), choices, minRows), with
 // the same failures, cut by the same cutter. In separator mode a large file that is not UTF-8

@@ -5,48 +5,10 @@
 #include "core/Messages.h"
 #include "csvimport/workbook/Workbook.h"
 
-#include <algorithm>
 #include <climits>
-#include <exception>
-#include <thread>
-#include <vector>
+#include <string>
 
 namespace workbook {
-
-namespace {
-
-// Tables with more rows are measured in two halves, the lower one on a thread of its own.
-constexpr int kMeasureRowsAlone = 65536;
-
-std::vector<int> widestTexts(const core::CellTable& table, const core::TextWidths& measure)
-{
-    const int rows = table.rowCount();
-    std::vector<int> top(static_cast<size_t>(table.colCount()), 0);
-    if (rows <= kMeasureRowsAlone) {
-        measure.widen(table, 0, rows, top);
-        return top;
-    }
-    std::vector<int> bottom = top;
-    const int half = rows / 2;
-    std::exception_ptr otherFailure;
-    {
-        std::jthread other([&] {
-            try {
-                measure.widen(table, half, rows, bottom);
-            } catch (...) {
-                otherFailure = std::current_exception();
-            }
-        });
-        measure.widen(table, 0, half, top);
-    }
-    if (otherFailure)
-        std::rethrow_exception(otherFailure);
-    for (size_t c = 0; c < top.size(); ++c)
-        top[c] = std::max(top[c], bottom[c]);
-    return top;
-}
-
-} // namespace
 
 csv::LoadedTable loadSheet(const std::string& path, int sheet, bool titlesOnTop, int minRows,
                            core::Progress* progress, const core::TextWidths* measure)
@@ -57,7 +19,7 @@ csv::LoadedTable loadSheet(const std::string& path, int sheet, bool titlesOnTop,
     csv::LoadedTable loaded;
     loaded.table = book.readSheet(sheet, titlesOnTop, minRows, INT_MAX, progress);
     if (measure)
-        loaded.widest = widestTexts(loaded.table, *measure);
+        loaded.widest = csv::widestTexts(loaded.table, *measure);
     return loaded;
 }
 
