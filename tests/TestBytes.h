@@ -4,7 +4,9 @@
 // Byte strings in tests: cell texts and list bytes as QByteArray for readable comparisons,
 // and files read or written whole.
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +16,20 @@
 inline QByteArray bytes(std::string_view text)
 {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A table's cells row by row from `fromRow` on, for readable comparisons (a core::CellTable,
+// or anything else with rowCount(), colCount() and cell(column, row)).
+template <typename Table> QList<QByteArrayList> rowsOf(const Table& table, int fromRow = 0)
+{
+    QList<QByteArrayList> rows;
+    for (int r = fromRow; r < table.rowCount(); ++r) {
+        QByteArrayList row;
+        for (int c = 0; c < table.colCount(); ++c)
+            row << bytes(table.cell(c, r));
+        rows << row;
+    }
+    return rows;
 }
 
 inline std::string_view view(const QByteArray& bytes)

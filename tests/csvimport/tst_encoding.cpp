@@ -21,18 +21,6 @@ Q_DECLARE_METATYPE(csv::Charset)
 
 namespace {
 
-QList<QByteArrayList> rowsOf(const core::CellTable& table, int fromRow = 0)
-{
-    QList<QByteArrayList> rows;
-    for (int r = fromRow; r < table.rowCount(); ++r) {
-        QByteArrayList row;
-        for (int c = 0; c < table.colCount(); ++c)
-            row << bytes(table.cell(c, r));
-        rows << row;
-    }
-    return rows;
-}
-
 QList<QByteArrayList> rowsOf(const StringGrid& grid, int fromRow)
 {
     QList<QByteArrayList> rows;

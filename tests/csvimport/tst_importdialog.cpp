@@ -72,18 +72,6 @@ QString withPath(const QString& message, const QString& path)
     return message.contains(QLatin1String("%1")) ? message.arg(path) : message;
 }
 
-QList<QByteArrayList> rowsOf(const core::CellTable& table)
-{
-    QList<QByteArrayList> rows;
-    for (int r = 0; r < table.rowCount(); ++r) {
-        QByteArrayList row;
-        for (int c = 0; c < table.colCount(); ++c)
-            row << bytes(table.cell(c, r));
-        rows << row;
-    }
-    return rows;
-}
-
 // Clicks a radio button or check box on its indicator, as the user would.
 void clickButton(QAbstractButton* button)
 {

@@ -47,18 +47,6 @@ struct WindowState {
     bool operator==(const WindowState&) const = default;
 };
 
-QList<QByteArrayList> rowsOf(const core::CellTable& table)
-{
-    QList<QByteArrayList> rows;
-    for (int r = 0; r < table.rowCount(); ++r) {
-        QByteArrayList row;
-        for (int c = 0; c < table.colCount(); ++c)
-            row << bytes(table.cell(c, r));
-        rows << row;
-    }
-    return rows;
-}
-
 WindowState stateOf(TfMain& window)
 {
     StringGrid* grid = form::Grid(&window);
