@@ -428,6 +428,20 @@ std::string longLine(int64_t bytes)
     return line;
 }
 
+// Each iteration times typing one letter at the caret until the list is painted again; the
+// Backspace that takes it back is not timed.
+void typeAndTakeBack(benchmark::State& state, ListEdit& list)
+{
+    for (auto _ : state) {
+        sendKey(&list, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        settle(&list);
+        state.PauseTiming();
+        sendKey(&list, Qt::Key_Backspace, Qt::NoModifier);
+        settle(&list);
+        state.ResumeTiming();
+    }
+}
+
 void BM_KeystrokeInLongLine(benchmark::State& state)
 {
     ListEdit list;
@@ -439,14 +453,7 @@ void BM_KeystrokeInLongLine(benchmark::State& state)
     cursor.movePosition(QTextCursor::End);
     list.setTextCursor(cursor);
     settle(&list);
-    for (auto _ : state) {
-        sendKey(&list, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        settle(&list);
-        state.PauseTiming();
-        sendKey(&list, Qt::Key_Backspace, Qt::NoModifier);
-        settle(&list);
-        state.ResumeTiming();
-    }
+    typeAndTakeBack(state, list);
     if (list.verticalScrollBar()->value() == 0 && list.rowsOfLine(0) > 40)
         state.SkipWithError("the caret's row is not in view");
 }
@@ -471,14 +478,7 @@ void BM_KeystrokeInLongLineAt(benchmark::State& state)
     list.setTextCursor(cursor);
     list.ensureCursorVisible();
     settle(&list);
-    for (auto _ : state) {
-        sendKey(&list, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        settle(&list);
-        state.PauseTiming();
-        sendKey(&list, Qt::Key_Backspace, Qt::NoModifier);
-        settle(&list);
-        state.ResumeTiming();
-    }
+    typeAndTakeBack(state, list);
     if (list.text() != line)
         state.SkipWithError("the line changed");
 }
