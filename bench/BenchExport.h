@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <filesystem>
+#include "bench/BenchFiles.h"
+
 #include <fstream>
 #include <string>
 
@@ -10,8 +11,7 @@
 inline const std::string& benchExportFile()
 {
     static const std::string path = [] {
-        const std::string file =
-            (std::filesystem::temp_directory_path() / "pluvana-bench-1m.csv").string();
+        const std::string file = benchFile("pluvana-bench-1m.csv");
         std::ofstream out(file, std::ios::binary);
         out << "Groep;Voornaam;Tussenvoegsel;Achternaam;Geboren;Adres;Plaats;Stamnummer\r\n";
         const char* infixes[] = {"", "van", "de", "van der", "ter"};

@@ -1,44 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "bench/BenchFiles.h"
+
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
-#include <unistd.h>
-#include <vector>
 #include <xlsxwriter.h>
-
-// The files written for this run, removed when it ends.
-struct BenchFiles {
-    std::vector<std::filesystem::path> paths;
-    ~BenchFiles()
-    {
-        for (const std::filesystem::path& path : paths) {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-        }
-    }
-};
-
-inline BenchFiles& benchFiles()
-{
-    static BenchFiles files;
-    return files;
-}
 
 // A school board's export as a workbook for the benchmarks, written with libxlsxwriter: a title
 // row and `rows` rows of 8 columns (group and student number as numbers, a birth date as a
 // date in d-m-yyyy, the rest as strings), in the temporary folder; beside it the CSV file of
-// the same cells as a spreadsheet program shows them (UTF-8, ';'). Returns the workbook's path;
-// the CSV file's is the same with ".csv" for ".xlsx".
+// the same cells as a spreadsheet program shows them (UTF-8, ';'). Both are removed when the
+// run ends. Returns the workbook's path; the CSV file's is the same with ".csv" for ".xlsx".
 inline std::string writeBenchWorkbook(int rows, const std::string& name)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path();
-    const std::string file = (folder / (name + ".xlsx")).string();
-    std::ofstream csv(folder / (name + ".csv"), std::ios::binary);
+    const std::string file = benchFile(name + ".xlsx");
+    std::ofstream csv(benchFile(name + ".csv"), std::ios::binary);
     lxw_workbook* book = workbook_new(file.c_str());
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Leerlingen");
     lxw_format* date = workbook_add_format(book);
