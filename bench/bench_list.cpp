@@ -184,24 +184,40 @@ void putCaretInMiddle(ListEdit* list)
     settle(list);
 }
 
+void putCaretAtEnd(ListEdit* list)
+{
+    ListEdit::Cursor cursor = list->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    list->setTextCursor(cursor);
+    list->ensureCursorVisible();
+    settle(list);
+}
+
 void sendKey(ListEdit* list, int key, Qt::KeyboardModifiers modifiers, const QString& text = {})
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(list, &press);
 }
 
+// Each iteration times typing one letter at the caret until the list is painted again; the
+// Backspace that takes it back is not timed.
+void typeAndTakeBack(benchmark::State& state, ListEdit& list)
+{
+    for (auto _ : state) {
+        sendKey(&list, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        settle(&list);
+        state.PauseTiming();
+        sendKey(&list, Qt::Key_Backspace, Qt::NoModifier);
+        settle(&list);
+        state.ResumeTiming();
+    }
+}
+
 void BM_Keystroke(benchmark::State& state)
 {
     ListEdit* list = bigList().findChild<ListEdit*>("Memo");
     putCaretInMiddle(list);
-    for (auto _ : state) {
-        sendKey(list, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        settle(list);
-        state.PauseTiming();
-        sendKey(list, Qt::Key_Backspace, Qt::NoModifier);
-        settle(list);
-        state.ResumeTiming();
-    }
+    typeAndTakeBack(state, *list);
     state.counters["lines"] = static_cast<double>(list->lineCount());
 }
 BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond);
@@ -266,15 +282,7 @@ void BM_Edit(benchmark::State& state, SingleEdit edit, bool atEnd)
     const std::string before(list->bytes());
     QGuiApplication::clipboard()->setText(QStringLiteral("Geplakt\u00a0van\u00a0Achternaam\u00a0"));
     const auto place = [&] {
-        if (!atEnd) {
-            putCaretInMiddle(list);
-            return;
-        }
-        ListEdit::Cursor cursor = list->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        list->setTextCursor(cursor);
-        list->ensureCursorVisible();
-        settle(list);
+        atEnd ? putCaretAtEnd(list) : putCaretInMiddle(list);
     };
     place();
     for (auto _ : state) {
@@ -341,14 +349,7 @@ void BM_KeystrokeHeard(benchmark::State& state)
     ListEdit* list = bigList().findChild<ListEdit*>("Memo");
     putCaretInMiddle(list);
     ListEdit::setAccessibilityListener([](QAccessibleEvent*) {});
-    for (auto _ : state) {
-        sendKey(list, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        settle(list);
-        state.PauseTiming();
-        sendKey(list, Qt::Key_Backspace, Qt::NoModifier);
-        settle(list);
-        state.ResumeTiming();
-    }
+    typeAndTakeBack(state, *list);
     ListEdit::setAccessibilityListener(nullptr);
 }
 BENCHMARK(BM_KeystrokeHeard)->Unit(benchmark::kMillisecond);
@@ -426,20 +427,6 @@ std::string longLine(int64_t bytes)
                 core::mark("Achternaam") + ' ';
     line.resize(static_cast<size_t>(bytes));
     return line;
-}
-
-// Each iteration times typing one letter at the caret until the list is painted again; the
-// Backspace that takes it back is not timed.
-void typeAndTakeBack(benchmark::State& state, ListEdit& list)
-{
-    for (auto _ : state) {
-        sendKey(&list, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        settle(&list);
-        state.PauseTiming();
-        sendKey(&list, Qt::Key_Backspace, Qt::NoModifier);
-        settle(&list);
-        state.ResumeTiming();
-    }
 }
 
 void BM_KeystrokeInLongLine(benchmark::State& state)
