@@ -283,38 +283,41 @@ private slots:
         QCOMPARE(stateOf(*fMain), before);
     }
 
-    // A hostile file: its message, and the grid, its marks and the list as they were. What is
-    // wrong with the zip itself is found before the settings dialog opens.
+    // A hostile file: its message, and the grid, its marks and the list as they were.
     void hostile_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("beforeDialog");
+        QTest::addColumn<int>("dialogs"); // 0: found before the settings dialog opens
+        // What is wrong with the zip, or with the first sheet's first rows, is found while the
+        // preview is read; damage further on only when "OK" reads the whole sheet.
         QTest::newRow("a zip that is no workbook") << "gewone-zip.xlsx"
-                                                   << "geen werkboek" << true;
+                                                   << "geen werkboek" << 0;
         QTest::newRow("truncated zip") << "kapot-afgekapt.xlsx"
-                                       << "beschadigd" << true;
+                                       << "beschadigd" << 0;
         QTest::newRow("damaged data") << "kapot-inhoud.xlsx"
-                                      << "beschadigd" << true;
+                                      << "beschadigd" << 0;
         QTest::newRow("encrypted xlsx") << "versleuteld.xlsx"
-                                        << "wachtwoord" << true;
+                                        << "wachtwoord" << 0;
         QTest::newRow("encrypted ods") << "versleuteld.ods"
-                                       << "wachtwoord" << true;
+                                       << "wachtwoord" << 0;
         QTest::newRow("malformed XML") << "kapot-xml.xlsx"
-                                       << "beschadigd" << false;
+                                       << "beschadigd" << 0;
         QTest::newRow("entities") << "entiteiten.xlsx"
-                                  << "beschadigd" << false;
+                                  << "beschadigd" << 0;
         QTest::newRow("row beyond a sheet") << "rij-1048577.xlsx"
-                                            << "meer rijen" << false;
+                                            << "meer rijen" << 0;
         QTest::newRow("string index beyond the table") << "index-te-groot.xlsx"
-                                                       << "beschadigd" << false;
+                                                       << "beschadigd" << 0;
+        QTest::newRow("damage late in a long sheet") << "lang-kapot.xlsx"
+                                                     << "beschadigd" << 1;
     }
 
     void hostile()
     {
         QFETCH(QString, file);
         QFETCH(QString, message);
-        QFETCH(bool, beforeDialog);
+        QFETCH(int, dialogs);
         // A CSV file imported, some cells marked and put in the list.
         imported(fixture(QStringLiteral("tekst-1.csv")), [](auto* d) { csvSettings(d, true); });
         grid()->selectRange(QPoint(1, 2), QPoint(0, 1));
@@ -332,8 +335,7 @@ private slots:
         QCOMPARE(errors_.size(), 1);
         QVERIFY2(errors_[0].contains(message) && errors_[0].contains(path), qPrintable(errors_[0]));
         errors_.clear();
-        if (beforeDialog)
-            QCOMPARE(dialogsSeen_, 0);
+        QCOMPARE(dialogsSeen_, dialogs);
         QCOMPARE(stateOf(*fMain), before);
     }
 
